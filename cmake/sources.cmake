@@ -1,0 +1,51 @@
+# Source lists of the subsystems.  Shared lists are compiled into every program
+# that uses the subsystem; *_GP2X lists belong to the handheld program only.
+
+set(RUNTIME_TEXT_SOURCES
+  runtime/string/basic_string.cpp
+  runtime/string/number_text.cpp
+  runtime/string/text_concat.cpp
+  runtime/string/mixed_compare.cpp)
+
+set(RUNTIME_SHARED_SOURCES
+  ${RUNTIME_TEXT_SOURCES}
+  runtime/array/num_array.cpp
+  runtime/data_block.cpp
+  runtime/engine_clock.cpp
+  runtime/error_state.cpp
+  runtime/maths.cpp)
+
+set(RUNTIME_GP2X_SOURCES
+  runtime/engine_log_stdout.cpp
+  runtime/engine_startup.cpp
+  runtime/frame_flip.cpp
+  runtime/music_state.cpp
+  runtime/program_end.cpp)
+
+set(FILES_SOURCES
+  files/media_archive.cpp)
+
+set(GFX2D_SOURCES
+  gfx2d/graphics_standin.cpp)
+
+set(OBJECTS3D_SOURCES
+  objects3d/revovavi3d.cpp)
+
+set(NET_SOURCES
+  net/net_session.cpp)
+
+set(PLATFORM_GP2X_SOURCES
+  platform/gp2x/input_standin.cpp
+  platform/gp2x/sound_output.cpp)
+
+set(HOST_GP2X_SOURCES
+  host/gp2x/gp2x_process.cpp)
+
+set(HOST_NETLIB_SOURCES
+  host/netlib/nl.cpp)
+
+set(GAME_SOURCES
+  game/main_program_standin.cpp
+  game/plok_data.cpp
+  game/plok_globals.cpp
+  game/program_entry.cpp)

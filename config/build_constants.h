@@ -1,0 +1,60 @@
+// Build constants: the handful of numbers and types in which the three programs
+// differ.  Every shared unit is compiled once per program; the program is chosen
+// by exactly one compile definition (GAME_BUILD_GP2X, GAME_BUILD_WINCE or
+// GAME_BUILD_WIN32) and everything that depends on it is read from here, never
+// from #ifdefs scattered through the code.
+#pragma once
+
+#include <cstdint>
+
+#if (defined(GAME_BUILD_GP2X) + defined(GAME_BUILD_WINCE) + defined(GAME_BUILD_WIN32)) != 1
+#error "define exactly one of GAME_BUILD_GP2X, GAME_BUILD_WINCE, GAME_BUILD_WIN32"
+#endif
+
+namespace build {
+
+enum class Program { Gp2x, WinCE, Win32 };
+
+#if defined(GAME_BUILD_GP2X)
+inline constexpr Program kProgram = Program::Gp2x;
+using BasicNumberType = double;
+inline constexpr std::uint32_t kTextGrowth = 512;
+inline constexpr int kGrowArrayStep = 128;
+inline constexpr int kGrowArrayMinCapacity = 512;
+inline constexpr int kNetBufferSize = 1044;     // header, payload area and three spare bytes
+inline constexpr int kNetSendExtra = 20;        // bytes sent besides the payload
+inline constexpr int kNetMinAccepted = 20;      // shortest read taken as a message
+inline constexpr const char* kProgramName = "game_gp2x";
+#elif defined(GAME_BUILD_WINCE)
+inline constexpr Program kProgram = Program::WinCE;
+using BasicNumberType = float;
+inline constexpr std::uint32_t kTextGrowth = 16;
+inline constexpr int kGrowArrayStep = 10;
+inline constexpr int kGrowArrayMinCapacity = 4;
+inline constexpr int kNetBufferSize = 1044;
+inline constexpr int kNetSendExtra = 20;
+inline constexpr int kNetMinAccepted = 20;
+inline constexpr const char* kProgramName = "game_wince";
+#else
+inline constexpr Program kProgram = Program::Win32;
+using BasicNumberType = double;
+inline constexpr std::uint32_t kTextGrowth = 512;
+inline constexpr int kGrowArrayStep = 128;
+inline constexpr int kGrowArrayMinCapacity = 512;
+inline constexpr int kNetBufferSize = 1041;
+inline constexpr int kNetSendExtra = 17;
+inline constexpr int kNetMinAccepted = 17;
+inline constexpr const char* kProgramName = "game_win32";
+#endif
+
+inline constexpr int kNetHeaderSize = 17;
+inline constexpr int kNetMaxPayload = 1024;
+
+static_assert(kTextGrowth > 0 && (kTextGrowth & (kTextGrowth - 1)) == 0,
+              "the text growth step is a power of two");
+
+}  // namespace build
+
+// The number type of the BASIC program: every numeric variable, argument and
+// result of a command is one.
+using BasicNumber = build::BasicNumberType;

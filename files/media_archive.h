@@ -1,0 +1,21 @@
+// The two media-archive records: where a medium is looked for when it is not on
+// disk, and the temporary file last extracted through each record.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/string/basic_string.h"
+
+struct MediaArchive {
+    std::uint8_t enabled = 1;
+    BasicString archivePath;
+    BasicString tempName;
+
+    // enabled = 1; the temporary file last extracted through the record is
+    // deleted; both names emptied.
+    void Reset();
+};
+
+// Gives DataArchive the first path and MusicArchive the second (each record is
+// reset first).
+void SetMediaArchivePaths(const BasicString& dataArchivePath, const BasicString& musicArchivePath);

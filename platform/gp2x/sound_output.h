@@ -1,0 +1,36 @@
+// Sound output of the handheld: SDL_mixer opens the audio device, and each
+// SoundSample slot holds one loaded sound effect that plays on any free mixing
+// channel.  A device that cannot be opened is not reported; the program runs on,
+// silent.
+#pragma once
+
+#include <cstdint>
+
+struct Mix_Chunk;
+
+class SoundOutput {
+public:
+    SoundOutput();  // opens the audio device
+    void Close();
+    bool IsChannelPlaying(int slot, int channel) const;
+    int StopAll(int slot);
+
+    std::uint32_t word = 0;
+    bool opened = false;
+};
+
+class SoundSample {
+public:
+    SoundSample() = default;
+    SoundSample(const SoundSample&) = delete;
+    SoundSample& operator=(const SoundSample&) = delete;
+    ~SoundSample() { Free(); }
+
+    int Load(SoundOutput& output, const char* fileName, int extra);
+    int Play(int pan, int volumePercent);
+    void Free();
+    bool Loaded() const { return chunk_ != nullptr; }
+
+private:
+    Mix_Chunk* chunk_ = nullptr;
+};

@@ -1,0 +1,90 @@
+// The engine clock and its replaceable source.
+#include "runtime/engine_clock.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+class MonotonicClock final : public ClockSource {
+public:
+    double NowMs() override {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1.0e6;
+    }
+};
+
+// A pinned wait lands this far past its target, so "deadline >= now" ends at
+// once while frame times stay exact to well below a microsecond.
+constexpr double kPinnedStepMs = 1.0 / 1024.0;
+
+ClockSource* g_source = nullptr;
+double g_baseMs = 0.0;
+
+ClockSource* DefaultSource() {
+    static std::unique_ptr<ClockSource> fromEnvironment = [] {
+        std::unique_ptr<ClockSource> c;
+        if (const char* pinned = std::getenv("GAME_CLOCK_MS"); pinned && *pinned) {
+            char* end = nullptr;
+            double start = std::strtod(pinned, &end);
+            if (end != pinned && std::isfinite(start)) c = std::make_unique<PinnedClock>(start);
+        }
+        return c;
+    }();
+    return fromEnvironment ? fromEnvironment.get() : &SystemClock();
+}
+
+}  // namespace
+
+ClockSource& SystemClock() {
+    static MonotonicClock clock;
+    return clock;
+}
+
+void PinnedClock::SpinPast(double targetMs) {
+    if (now_ > targetMs) return;
+    double next = targetMs + kPinnedStepMs;
+    // Far from the origin the step can vanish in rounding; move by one unit then.
+    now_ = next > targetMs ? next : std::nextafter(targetMs, INFINITY);
+}
+
+ClockSource* SetClockSource(ClockSource* source) {
+    ClockSource* previous = g_source;
+    g_source = source;
+    return previous;
+}
+
+ClockSource& CurrentClock() { return g_source ? *g_source : *DefaultSource(); }
+
+double ClockMs() { return CurrentClock().NowMs() - g_baseMs; }
+
+void StartFrameClock() { g_baseMs = CurrentClock().NowMs(); }
+
+std::uint32_t ClockTickCount() {
+    double ms = CurrentClock().NowMs();
+    if (!(ms > 0.0)) return 0;
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::fmod(ms, 4294967296.0)));
+}
+
+void ClockSpinHint(double targetMs) { CurrentClock().SpinPast(targetMs + g_baseMs); }
+
+double SpinUntilAfter(double deadlineMs) {
+    double now = ClockMs();
+    while (deadlineMs >= now) {
+        ClockSpinHint(deadlineMs);
+        now = ClockMs();
+    }
+    return now;
+}
+
+double SpinUntilReached(double targetMs) {
+    double now = ClockMs();
+    while (targetMs > now) {
+        ClockSpinHint(targetMs);
+        now = ClockMs();
+    }
+    return now;
+}

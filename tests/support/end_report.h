@@ -1,0 +1,54 @@
+// Running a piece of BASIC-program code that is expected to end the program,
+// and reading the end report it writes in debug mode.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/engine_startup.h"
+#include "tests/support/child_process.h"
+
+namespace testsupport {
+
+struct EndReport {
+    int errorCode;
+    int errorLineMinusOne;
+    int currentLine;
+    int currentModule;
+};
+
+// The end report in the output, if there is one.
+inline std::optional<EndReport> FindEndReport(const std::string& out) {
+    std::vector<std::string> lines = Lines(out);
+    for (std::size_t i = 0; i + 4 < lines.size(); ++i) {
+        if (lines[i] == "-End On Line") {
+            return EndReport{std::stoi(lines[i + 1]), std::stoi(lines[i + 2]), std::stoi(lines[i + 3]),
+                             std::stoi(lines[i + 4])};
+        }
+    }
+    return std::nullopt;
+}
+
+// Runs body in a child with the debug option on; the child's result.
+inline ChildResult RunDebugProgram(const std::function<void()>& body) {
+    return RunInChild([&] {
+        gProjectOptions.debug = 1;
+        body();
+    });
+}
+
+// The error code with which body ends the program, or -1 when it returns.
+inline int EndCodeOf(const std::function<void()>& body) {
+    ChildResult r = RunDebugProgram([&] {
+        body();
+        std::fflush(stdout);
+        std::_Exit(77);  // returned: no program end
+    });
+    if (!r.exited || r.exitCode != 0) return -1;
+    auto report = FindEndReport(r.out);
+    return report ? report->errorCode : -1;
+}
+
+}  // namespace testsupport
