@@ -40,7 +40,13 @@ set(SOFTRENDER_SOURCES
   softrender/matrix_stack.cpp
   softrender/rasterizer.cpp
   softrender/render_context.cpp
-  softrender/vertex_processor.cpp)
+  softrender/vertex_processor.cpp
+  softrender/batches.cpp
+  softrender/line_routine.cpp
+  softrender/primitive_clipper.cpp
+  softrender/shader_routines.cpp
+  softrender/triangle_routine.cpp
+  softrender/vertex_stage.cpp)
 
 set(PLATFORM_GP2X_SOURCES
   platform/gp2x/gp2x_blitter.cpp
