@@ -128,6 +128,21 @@ TEST(Coverage, RandomTrianglesMatchTheReferencePixelForPixel) {
     EXPECT_TRUE(t.GuardsIntact());
 }
 
+// Counts the pixels a triangle drew and clears them again, looking only at its
+// bounding box.
+void CollectAndClear(RasterTarget& t, std::vector<int>& count, const swr::ClipVertex* v) {
+    const int x0 = std::max(0, std::min({v[0].x, v[1].x, v[2].x}) >> 4);
+    const int y0 = std::max(0, std::min({v[0].y, v[1].y, v[2].y}) >> 4);
+    const int x1 = std::min(kSize - 1, (std::max({v[0].x, v[1].x, v[2].x}) >> 4) + 1);
+    const int y1 = std::min(kSize - 1, (std::max({v[0].y, v[1].y, v[2].y}) >> 4) + 1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            std::uint16_t& p = t.At(x, y);
+            count[y * kSize + x] += p != 0;
+            p = 0;
+        }
+}
+
 // A grid of cells over [x0, x0 + 16 cells * cell) x [y0, ...) whose inner
 // vertices are moved at random by less than a quarter cell, each cell split
 // along a random diagonal.  Its triangles share every inner edge and together
@@ -175,12 +190,9 @@ TEST(Coverage, TrianglesSharingEdgesLeaveNoGapAndNoOverlap) {
             std::vector<int> count(kSize * kSize, 0);
             t.Clear(0, 0xFFFF);
             for (size_t k = 0; k < m.triangles.size(); k += 3) {
-                swrtest::DrawTriangle(0, m.triangles[k], m.triangles[k + 1], m.triangles[k + 2]);
-                for (int i = 0; i < kSize * kSize; ++i) {
-                    std::uint16_t& p = t.At(i % kSize, i / kSize);
-                    count[i] += p != 0;
-                    p = 0;
-                }
+                const swr::ClipVertex* v = &m.triangles[k];
+                swrtest::DrawTriangle(0, v[0], v[1], v[2]);
+                CollectAndClear(t, count, v);
                 ++triangles;
             }
             for (int y = 0; y < kSize; ++y)
@@ -192,6 +204,7 @@ TEST(Coverage, TrianglesSharingEdgesLeaveNoGapAndNoOverlap) {
         }
     }
     EXPECT_GT(triangles, 4000);
+    EXPECT_EQ(t.CountNot(0), 0) << "a triangle drew outside its bounding box";
 }
 
 TEST(Coverage, AFanOfSliversAroundOnePointCoversEachPixelOnce) {
@@ -215,13 +228,9 @@ TEST(Coverage, AFanOfSliversAroundOnePointCoversEachPixelOnce) {
         for (size_t i = 0; i < rim.size(); ++i) {
             // Counter-clockwise on the screen (y down) is decreasing angle; a
             // sliver whose rounded rim points turned it round is culled.
-            const swr::ClipVertex &b = rim[(i + 1) % rim.size()], &c = rim[i];
-            if (swrtest::Area(centre, b, c) > 0) swrtest::DrawTriangle(0, centre, b, c);
-            for (int k = 0; k < kSize * kSize; ++k) {
-                std::uint16_t& p = t.At(k % kSize, k / kSize);
-                count[k] += p != 0;
-                p = 0;
-            }
+            const swr::ClipVertex v[3] = {centre, rim[(i + 1) % rim.size()], rim[i]};
+            if (swrtest::Area(v[0], v[1], v[2]) > 0) swrtest::DrawTriangle(0, v[0], v[1], v[2]);
+            CollectAndClear(t, count, v);
         }
         for (int k = 0; k < kSize * kSize; ++k) ASSERT_LE(count[k], 1) << round << " pixel " << k;
         // The pixel at the centre's sample point region is covered.
