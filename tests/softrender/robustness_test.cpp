@@ -115,6 +115,19 @@ TEST(Robustness, AbsurdViewportsAndFloatsThroughThePipeline) {
     EXPECT_TRUE(t.GuardsIntact());
 }
 
+TEST(Robustness, SaturatedMatricesCombineWithoutOverflow) {
+    RasterTarget t(8, 8);
+    for (swr::Fixed value : {INT_MAX, INT_MIN}) {
+        for (swr::Fixed& e : swr::gRenderContext.projection.m) e = value;
+        for (swr::Fixed& e : swr::gRenderContext.modelviewStack[swr::gRenderContext.modelviewTop].m) e = value;
+        float records[12] = {1e30f, -1e30f, 0, 0, 5, 5, 0, 0, -3, 7, 0, 0};
+        swr::DrawArrays(4, 3, records, 0, 0, 0, 0, 0);
+    }
+    swr::Ortho(0, 8, 8, 0, -1.0f, 1.0f);
+    swr::LoadIdentity();
+    EXPECT_TRUE(t.GuardsIntact());
+}
+
 TEST(Robustness, NegativeAndZeroCountsDrawNothing) {
     RasterTarget t(8, 8);
     swr::Ortho(0, 8, 8, 0, -1.0f, 1.0f);
