@@ -6,6 +6,7 @@
 // file name, or whose temporary file cannot be written counts as not found.
 #include "files/media_archive.h"
 
+#include <limits.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -41,12 +42,16 @@ bool IsPlainFileName(const std::string& name) {
 }
 
 // "vdl" and two letters from the low bytes of the stored offset and size, then
-// the member's name as stored.
+// the member's name as stored.  The five letters in front could push a long
+// member name past what a folder entry can hold; such a name keeps its end,
+// where its extension is.
 std::string TempFileName(const ArchiveEntry& entry) {
+    constexpr std::size_t kLongestEntry = NAME_MAX;
     std::string name = "vdl";
     name += static_cast<char>('A' + (static_cast<std::uint32_t>(entry.offset) & 0xFF) % 26);
     name += static_cast<char>('A' + (static_cast<std::uint32_t>(entry.size) & 0xFF) % 26);
-    return name + entry.name;
+    std::size_t room = kLongestEntry - name.size();
+    return name + (entry.name.size() > room ? entry.name.substr(entry.name.size() - room) : entry.name);
 }
 
 bool OpensForReading(const char* name) {
