@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include "files/file_names.h"
+
 namespace {
 
 // The archive's geometry: its size and whether offsets count from its end.
@@ -33,15 +35,9 @@ bool ReadInt32(std::FILE* f, std::int32_t& value) {
     return true;
 }
 
-int LowerAscii(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
+// The wanted name is a C text, so a stored name with a NUL inside never equals it.
 bool SameNameNoCase(const std::string& stored, const std::string& wanted) {
-    if (stored.size() != wanted.size()) return false;
-    for (std::size_t i = 0; i < stored.size(); ++i) {
-        if (LowerAscii(static_cast<unsigned char>(stored[i])) != LowerAscii(static_cast<unsigned char>(wanted[i])))
-            return false;
-    }
-    return true;
+    return stored.size() == wanted.size() && EqualNoCase(stored.c_str(), wanted.c_str());
 }
 
 std::int64_t Place(const ArchiveFrame& frame, std::int32_t offset) {

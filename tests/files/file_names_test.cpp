@@ -22,15 +22,11 @@ using testsupport::CaptureStdout;
 using testsupport::FolderEntries;
 using testsupport::Lines;
 using testsupport::ReadFileBytes;
+using testsupport::ReadFileText;
 using testsupport::TempDir;
 using testsupport::WriteFileBytes;
 
 void Touch(const std::string& path, const std::string& text = "x") { WriteFileBytes(path, BytesOf(text)); }
-
-std::string ReadText(const std::string& path) {
-    testsupport::Bytes b = ReadFileBytes(path);
-    return std::string(b.begin(), b.end());
-}
 
 struct Resolution {
     int found;
@@ -140,7 +136,7 @@ TEST(OpenFileForWriting, ReusesACaseVariantOrCreatesTheName) {
         std::fclose(f);
     });
     EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"SAVE.DAT"});
-    EXPECT_EQ(ReadText("SAVE.DAT"), "new");
+    EXPECT_EQ(ReadFileText("SAVE.DAT"), "new");
 
     log = CaptureStdout([] {
         std::FILE* f = OpenFileForWriting("fresh.dat");
@@ -212,8 +208,8 @@ TEST(CopyFileByName, CopiesInBlocksAndLeavesAnEmptySourceEmpty) {
         CopyFileByName(BasicString("empty.src"), BasicString("empty.copy"));
         CopyFileByName(BasicString("absent.src"), BasicString("absent.copy"));
     });
-    EXPECT_EQ(ReadText("big.copy"), big);
-    EXPECT_EQ(ReadText("empty.copy"), "");
+    EXPECT_EQ(ReadFileText("big.copy"), big);
+    EXPECT_EQ(ReadFileText("empty.copy"), "");
     EXPECT_EQ(::access("absent.copy", F_OK), -1);
 }
 
@@ -226,7 +222,7 @@ TEST(CopyFileByName, OntoItselfLeavesTheFileAlone) {
         CopyFileByName(BasicString("self.txt"), BasicString("SELF.TXT"));
         CopyFileByName(BasicString("Self.txt"), BasicString("alias.txt"));
     });
-    EXPECT_EQ(ReadText("Self.txt"), "keep me");
+    EXPECT_EQ(ReadFileText("Self.txt"), "keep me");
     struct stat st {};
     ASSERT_EQ(::lstat("alias.txt", &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));

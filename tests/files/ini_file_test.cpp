@@ -17,12 +17,8 @@ namespace {
 using testsupport::BytesOf;
 using testsupport::CaptureStdout;
 using testsupport::ReadFileBytes;
+using testsupport::ReadFileText;
 using testsupport::WriteFileBytes;
-
-std::string ReadText(const char* path) {
-    testsupport::Bytes b = ReadFileBytes(path);
-    return std::string(b.begin(), b.end());
-}
 
 class IniTest : public ::testing::Test {
 protected:
@@ -93,7 +89,7 @@ TEST_F(IniTest, SavesSectionsAndPairsInOrder) {
     Open("save.ini");
     Put("a", "new", "n");
     Save();
-    EXPECT_EQ(ReadText("save.ini"), "[A]\r\nx=1\r\nnew=n\r\n[C]\r\ny=2\r\n");
+    EXPECT_EQ(ReadFileText("save.ini"), "[A]\r\nx=1\r\nnew=n\r\n[C]\r\ny=2\r\n");
     // Saving keeps the INI dirty.
     EXPECT_EQ(gIniFile.dirty, 1);
 }
@@ -113,7 +109,7 @@ TEST_F(IniTest, PutChangesAddsAndRemoves) {
     EXPECT_EQ(Get("S", "empty"), "");
     EXPECT_EQ(Get("T", "t"), "NO_DATA");
     Save();
-    EXPECT_EQ(ReadText("fresh.ini"), "[S]\r\nk=2\r\nempty=\r\n[U]\r\nu=4\r\n");
+    EXPECT_EQ(ReadFileText("fresh.ini"), "[S]\r\nk=2\r\nempty=\r\n[U]\r\nu=4\r\n");
     // After a reload the empty value is gone.
     Open("fresh.ini");
     EXPECT_EQ(Get("S", "empty"), "NO_DATA");
@@ -126,7 +122,7 @@ TEST_F(IniTest, OpenSavesTheChangedIniFirstAndAnUnnamedIniIsNeverSaved) {
     EXPECT_EQ(::access("first.ini", F_OK), -1);
     Put("One", "k", "v");
     Open("second.ini");
-    EXPECT_EQ(ReadText("first.ini"), "[One]\r\nk=v\r\n");
+    EXPECT_EQ(ReadFileText("first.ini"), "[One]\r\nk=v\r\n");
     EXPECT_EQ(Get("One", "k"), "NO_DATA");
     EXPECT_STREQ(gIniFile.name.CStr(), "second.ini");
 }
@@ -138,7 +134,7 @@ TEST_F(IniTest, LongValuesSurviveALoadAndASave) {
     EXPECT_EQ(Get("L", "key"), value);
     Put("L", "next", "2");
     Save();
-    EXPECT_EQ(ReadText("long.ini"), "[L]\r\nkey=" + value + "\r\nnext=2\r\n");
+    EXPECT_EQ(ReadFileText("long.ini"), "[L]\r\nkey=" + value + "\r\nnext=2\r\n");
 }
 
 TEST_F(IniTest, AnIniFromTheArchiveIsSavedUnderTheAskedName) {
@@ -156,7 +152,7 @@ TEST_F(IniTest, AnIniFromTheArchiveIsSavedUnderTheAskedName) {
     Put("P", "k", "changed");
     Save();
     DataArchive = nullptr;
-    EXPECT_EQ(ReadText("Packed.ini"), "[P]\r\nk=changed\r\n");
+    EXPECT_EQ(ReadFileText("Packed.ini"), "[P]\r\nk=changed\r\n");
 
     // IniFile::Load hands the caller the file it read.
     IniFile local;

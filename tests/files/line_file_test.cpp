@@ -18,12 +18,8 @@ namespace {
 using testsupport::BytesOf;
 using testsupport::CaptureStdout;
 using testsupport::ReadFileBytes;
+using testsupport::ReadFileText;
 using testsupport::WriteFileBytes;
-
-std::string ReadText(const char* path) {
-    testsupport::Bytes b = ReadFileBytes(path);
-    return std::string(b.begin(), b.end());
-}
 
 class LineFileTest : public ::testing::Test {
 protected:
@@ -48,12 +44,12 @@ TEST_F(LineFileTest, PutsAreWrittenBackWithEmptyLinesBetween) {
     Put("new.txt", 5.9, "sixth");
     CaptureStdout([] { LineFilePutNumber(BasicString("new.txt"), 2, 0.5); });
     Flush();
-    EXPECT_EQ(ReadText("new.txt"), "first\r\n\r\n.5\r\n\r\n\r\nsixth\r\n");
+    EXPECT_EQ(ReadFileText("new.txt"), "first\r\n\r\n.5\r\n\r\n\r\nsixth\r\n");
     // Unchanged files are not written again.
     WriteFileBytes("new.txt", BytesOf("a\nb\n"));
     EXPECT_EQ(Get("new.txt", 1), "b");
     Flush();
-    EXPECT_EQ(ReadText("new.txt"), "a\nb\n");
+    EXPECT_EQ(ReadFileText("new.txt"), "a\nb\n");
 }
 
 TEST_F(LineFileTest, GetsAnswerTheLineOrAWord) {
@@ -86,20 +82,20 @@ TEST_F(LineFileTest, AMissingFileAnswersNoFileOnceAndCanBeCreated) {
     EXPECT_EQ(Get("missing.txt", 0), "NO_DATA");
     Put("missing.txt", 1, "made");
     Flush();
-    EXPECT_EQ(ReadText("missing.txt"), "\r\nmade\r\n");
+    EXPECT_EQ(ReadFileText("missing.txt"), "\r\nmade\r\n");
 
     // A loaded empty file changed at line 0 is written back as that line.
     WriteFileBytes("empty.txt", {});
     Put("empty.txt", 0, "only");
     Flush();
-    EXPECT_EQ(ReadText("empty.txt"), "only\r\n");
+    EXPECT_EQ(ReadFileText("empty.txt"), "only\r\n");
 }
 
 TEST_F(LineFileTest, NamingTheFileInAnotherCaseWritesBackAndReloads) {
     WriteFileBytes("Case.txt", BytesOf("one\r\n"));
     Put("Case.txt", 1, "two");
     EXPECT_EQ(Get("CASE.TXT", 1), "two");
-    EXPECT_EQ(ReadText("Case.txt"), "one\r\ntwo\r\n");
+    EXPECT_EQ(ReadFileText("Case.txt"), "one\r\ntwo\r\n");
     EXPECT_STREQ(gLineFile.name.CStr(), "CASE.TXT");
 }
 
@@ -113,7 +109,7 @@ TEST_F(LineFileTest, LinesBeyondTheSlotsAndLongLinesSurvive) {
     Put("big.txt", 0, std::string(2000, 'p'));
     Flush();
     std::string expected = std::string(2000, 'p') + "\r\n" + text.substr(text.find("line 1\r\n"));
-    EXPECT_EQ(ReadText("big.txt"), expected);
+    EXPECT_EQ(ReadFileText("big.txt"), expected);
 }
 
 TEST_F(LineFileTest, AFileFromTheArchiveIsWrittenBackUnderItsOwnName) {
@@ -128,7 +124,7 @@ TEST_F(LineFileTest, AFileFromTheArchiveIsWrittenBackUnderItsOwnName) {
     Put("packed.txt", 2, "p2");
     Flush();
     DataArchive = nullptr;
-    EXPECT_EQ(ReadText("packed.txt"), "p0\r\np1\r\np2\r\n");
+    EXPECT_EQ(ReadFileText("packed.txt"), "p0\r\np1\r\np2\r\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <lzo/lzo1x.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -22,9 +23,9 @@ Bytes StoreMember(const Bytes& data) {
     lzo_uint packed = 0;
     if (lzo1x_1_compress(data.data(), data.size(), stream.data(), &packed, work.data()) != LZO_E_OK)
         throw std::runtime_error("lzo1x_1_compress");
-    Bytes stored;
-    AppendLe32(stored, static_cast<std::uint32_t>(data.size()));
-    stored.insert(stored.end(), stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(packed));
+    Bytes stored(4 + packed);
+    for (int i = 0; i < 4; ++i) stored[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(data.size() >> (8 * i));
+    std::copy(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(packed), stored.begin() + 4);
     return stored;
 }
 
@@ -35,30 +36,41 @@ Bytes PackArchive(const std::vector<PackedMember>& members, const ArchiveLayout&
         directorySize += 1 + m.name.size() + 8;
         membersSize += m.stored.size();
     }
-    const std::int64_t total = static_cast<std::int64_t>(layout.leadingBytes + membersSize + directorySize + 7);
-    auto place = [&](std::int64_t position) {
-        return static_cast<std::int32_t>(layout.fromEnd ? position - total : position);
+    const std::size_t total = layout.leadingBytes + membersSize + directorySize + 7;
+    auto place = [&](std::size_t position) {
+        return static_cast<std::int32_t>(layout.fromEnd ? static_cast<std::int64_t>(position) -
+                                                              static_cast<std::int64_t>(total)
+                                                        : static_cast<std::int64_t>(position));
     };
 
-    Bytes out(layout.leadingBytes, 0xA5);
-    std::vector<std::int64_t> positions;
+    // Written by index into a buffer of the final size.
+    Bytes out(total, 0);
+    std::size_t at = 0;
+    auto put = [&](const void* bytes, std::size_t n) {
+        const auto* p = static_cast<const std::uint8_t*>(bytes);
+        for (std::size_t i = 0; i < n; ++i) out[at++] = p[i];
+    };
+    auto put32 = [&](std::int32_t value) {
+        for (int i = 0; i < 4; ++i) out[at++] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
+    };
+
+    for (; at < layout.leadingBytes; ++at) out[at] = 0xA5;
+    std::vector<std::size_t> positions;
     for (const PackedMember& m : members) {
-        positions.push_back(static_cast<std::int64_t>(out.size()));
-        out.insert(out.end(), m.stored.begin(), m.stored.end());
+        positions.push_back(at);
+        put(m.stored.data(), m.stored.size());
     }
-    const std::int64_t directory = static_cast<std::int64_t>(out.size());
+    const std::size_t directory = at;
     for (std::size_t i = 0; i < members.size(); ++i) {
         const PackedMember& m = members[i];
-        out.push_back(static_cast<std::uint8_t>(m.name.size()));
-        out.insert(out.end(), m.name.begin(), m.name.end());
-        AppendLe32(out, static_cast<std::uint32_t>(m.offset.value_or(place(positions[i]))));
-        AppendLe32(out, static_cast<std::uint32_t>(m.size.value_or(static_cast<std::int32_t>(m.stored.size()))));
+        out[at++] = static_cast<std::uint8_t>(m.name.size());
+        put(m.name.data(), m.name.size());
+        put32(m.offset.value_or(place(positions[i])));
+        put32(m.size.value_or(static_cast<std::int32_t>(m.stored.size())));
     }
-    out.push_back(0);
-    out.push_back('v');
-    out.push_back('d');
-    out.push_back('L');
-    AppendLe32(out, static_cast<std::uint32_t>(place(directory)));
+    out[at++] = 0;
+    put("vdL", 3);
+    put32(place(directory));
     return out;
 }
 
@@ -70,6 +82,11 @@ void WriteFileBytes(const std::string& path, const Bytes& bytes) {
 Bytes ReadFileBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::string ReadFileText(const std::string& path) {
+    Bytes b = ReadFileBytes(path);
+    return std::string(b.begin(), b.end());
 }
 
 }  // namespace testsupport

@@ -37,5 +37,6 @@ Bytes PackArchive(const std::vector<PackedMember>& members, const ArchiveLayout&
 void AppendLe32(Bytes& out, std::uint32_t value);
 void WriteFileBytes(const std::string& path, const Bytes& bytes);
 Bytes ReadFileBytes(const std::string& path);
+std::string ReadFileText(const std::string& path);
 
 }  // namespace testsupport
