@@ -68,8 +68,7 @@ std::int64_t BytesLeft(std::FILE* f) {
 
 int FileChannel::OpenRead(const char* name) {
     Close();
-    BasicString resolved;
-    if (GetNoCaseName4Input(name, resolved)) file = std::fopen(resolved.CStr(), "rb");
+    file = OpenForReadingNoCase(name);
     if (file) {
         std::fseek(file, 0, SEEK_END);
         long end = std::ftell(file);

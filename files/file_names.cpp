@@ -75,12 +75,6 @@ std::uint32_t SizeOfOpenFile(std::FILE* f) {
     return end < 0 ? 0u : static_cast<std::uint32_t>(end);
 }
 
-std::FILE* OpenResolvedForReading(const char* name) {
-    BasicString resolved;
-    if (!GetNoCaseName4Input(name, resolved)) return nullptr;
-    return std::fopen(resolved.CStr(), "rb");
-}
-
 // True when the name, as written or through case resolution, is the very file
 // that is open as source (also through a link).
 bool NamesOpenFile(const char* name, std::FILE* source) {
@@ -113,6 +107,12 @@ int GetNoCaseName4Input(const char* name, BasicString& output) {
     return 1;
 }
 
+std::FILE* OpenForReadingNoCase(const char* name) {
+    BasicString resolved;
+    if (!GetNoCaseName4Input(name, resolved)) return nullptr;
+    return std::fopen(resolved.CStr(), "rb");
+}
+
 std::FILE* OpenFileForWriting(const char* name) {
     ::unlink(name);
     std::FILE* f = nullptr;
@@ -130,14 +130,14 @@ std::FILE* OpenFileForWriting(const char* name) {
 }
 
 BasicNumber FileExists(const BasicString& name) {
-    std::FILE* f = OpenResolvedForReading(name.CStr());
+    std::FILE* f = OpenForReadingNoCase(name.CStr());
     if (!f) return 0;
     std::fclose(f);
     return 1;
 }
 
 BasicNumber FileSizeByName(const BasicString& name) {
-    std::FILE* f = OpenResolvedForReading(name.CStr());
+    std::FILE* f = OpenForReadingNoCase(name.CStr());
     if (!f) return 0;
     std::uint32_t size = SizeOfOpenFile(f);
     std::fclose(f);
@@ -147,7 +147,7 @@ BasicNumber FileSizeByName(const BasicString& name) {
 int DeleteFileByName(const BasicString& name) { return std::remove(name.CStr()) == 0 ? 0 : -1; }
 
 void CopyFileByName(const BasicString& source, const BasicString& target) {
-    std::FILE* in = OpenResolvedForReading(source.CStr());
+    std::FILE* in = OpenForReadingNoCase(source.CStr());
     if (!in) return;
     // Opening the target for writing would empty the source when both names
     // lead to one file; a copy onto itself leaves the file as it is.

@@ -20,6 +20,10 @@
 // there is none; output is then left as it was.  name may be output's own text.
 int GetNoCaseName4Input(const char* name, BasicString& output);
 
+// Opens the file that GetNoCaseName4Input finds for binary reading; null when
+// there is none.
+std::FILE* OpenForReadingNoCase(const char* name);
+
 // Opens a file for binary writing: the file of exactly this name is deleted,
 // a file whose name differs only in case is reused, else the name is created.
 // Null when nothing could be opened.

@@ -53,9 +53,7 @@ int LineFile::Select(const char* newName) {
         SetErrorCode(errcode::kFileIo);
         return 3;
     }
-    BasicString resolved;
-    std::FILE* f = nullptr;
-    if (GetNoCaseName4Input(found.CStr(), resolved)) f = std::fopen(resolved.CStr(), "rb");
+    std::FILE* f = OpenForReadingNoCase(found.CStr());
     if (!f) {
         SetErrorCode(errcode::kFileIo);
         return 3;

@@ -55,9 +55,7 @@ std::string TempFileName(const ArchiveEntry& entry) {
 }
 
 bool OpensForReading(const char* name) {
-    BasicString resolved;
-    if (!GetNoCaseName4Input(name, resolved)) return false;
-    std::FILE* f = std::fopen(resolved.CStr(), "rb");
+    std::FILE* f = OpenForReadingNoCase(name);
     if (!f) return false;
     std::fclose(f);
     return true;
@@ -122,9 +120,7 @@ int ResolveMediaFile(MediaArchive* archive, const char* request, BasicString& ou
         LogFormat("can't open(2): %s\n", requested.c_str());
         return 0;
     }
-    BasicString archiveName;
-    std::FILE* file = nullptr;
-    if (GetNoCaseName4Input(archive->archivePath.CStr(), archiveName)) file = std::fopen(archiveName.CStr(), "rb");
+    std::FILE* file = OpenForReadingNoCase(archive->archivePath.CStr());
     if (!file) {
         archive->enabled = 0;
         LogFormat("can't open(1): %s\n", requested.c_str());
