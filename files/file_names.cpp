@@ -180,37 +180,6 @@ BasicNumber SetWorkingDir(const BasicString& path) {
     return ok;
 }
 
-int MatchWildcard(const char* pattern, const char* text) {
-    const char* p = pattern;
-    const char* t = text;
-    const char* restartPattern = nullptr;
-    const char* restartText = nullptr;
-    bool star = false;
-    while (*t) {
-        if (*p == '*') {
-            star = true;
-            while (*p == '*') ++p;
-            if (!*p) return 1;
-            restartPattern = p;
-            restartText = t;
-            continue;
-        }
-        bool match = (*p == '?') ? (*t != '.')
-                                 : (*p != 0 && LowerAscii(static_cast<unsigned char>(*p)) ==
-                                                   LowerAscii(static_cast<unsigned char>(*t)));
-        if (match) {
-            ++p;
-            ++t;
-            continue;
-        }
-        if (!star) return 0;
-        p = restartPattern;
-        t = ++restartText;
-    }
-    while (*p == '*') ++p;
-    return *p == 0 ? 1 : 0;
-}
-
 int IsDirectory(const char* path) {
     struct stat status {};
     return (::stat(path, &status) == 0 && S_ISDIR(status.st_mode)) ? 1 : 0;

@@ -1,4 +1,4 @@
-// Name resolution and the small file utilities.
+// Name resolution and the small file utilities (wildcards in wildcard.h).
 //
 // The handheld's file system tells letter case apart, while the media of a
 // program were usually named on systems that do not.  Every file the engine
@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "config/build_constants.h"
+#include "files/wildcard.h"
 #include "runtime/string/basic_string.h"
 
 // 1 when a file can be opened for reading under the name written to output:
@@ -35,10 +36,6 @@ BasicNumber FileSizeByName(const BasicString& name);
 int DeleteFileByName(const BasicString& name);
 void CopyFileByName(const BasicString& source, const BasicString& target);
 BasicNumber SetWorkingDir(const BasicString& path);
-
-// '*' matches any run of characters, '?' any one character but '.', other
-// characters themselves with ASCII letters compared without regard to case.
-int MatchWildcard(const char* pattern, const char* text);
 
 // 1 when the path exists and is a folder.
 int IsDirectory(const char* path);

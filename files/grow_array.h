@@ -1,61 +1,78 @@
 // GrowArray: the engine's growable array of records.
 //
-// A block of constructed elements with a count in use at its front.  Room is
-// made in coarse steps: a block is never smaller than minCapacity, and past
-// that it grows to the next multiple of growStep above the size asked for, so
-// appending costs a reallocation only once per growStep elements.  Slots past
-// the count keep constructed elements, which later appends reuse.  Removal
-// moves the last element into the hole, so order is not kept.  Copying copies
-// the elements in use and keeps the target's own steps.
+// A plain record (items, count, capacity, growStep, minCapacity) used wherever
+// the engine collects an unknown number of things: INI sections and keys, the
+// pieces of a split text, the names of a directory listing, the library
+// registry.  The block always holds `capacity` constructed elements; slots past
+// `count` keep their contents and are reused when the array grows again, so a
+// list of texts that is emptied and refilled keeps its text buffers.  A block
+// never shrinks; it grows to minCapacity first and then in steps of growStep,
+// which keep the number of copies small for the engine's short lists.
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <new>
 #include <utility>
 
 #include "config/build_constants.h"
 
 template <typename T>
-class GrowArray {
-public:
+struct GrowArray {
+    T* items = nullptr;
+    std::int32_t count = 0;
+    std::int32_t capacity = 0;
+    std::int32_t growStep = build::kGrowArrayStep;
+    std::int32_t minCapacity = build::kGrowArrayMinCapacity;
+
     GrowArray() = default;
     GrowArray(std::int32_t step, std::int32_t minimum) : growStep(step), minCapacity(minimum) {}
-    GrowArray(const GrowArray& other) { CopyFrom(other); }
+    GrowArray(const GrowArray& other) : growStep(other.growStep), minCapacity(other.minCapacity) {
+        *this = other;
+    }
+    // Takes the source's elements; the steps stay those of the target.
     GrowArray& operator=(const GrowArray& other) {
-        if (this != &other) CopyFrom(other);
+        if (this == &other) return *this;
+        Reserve(other.capacity);
+        for (std::int32_t i = 0; i < other.count; ++i) items[i] = other.items[i];
+        count = other.count;
         return *this;
     }
     ~GrowArray() { Release(); }
 
-    // Makes room for an element at index n - 1 and beyond: nothing happens
-    // while n is below the capacity.
+    // Makes room for an element at index n - 1 and more.
     void Reserve(std::int32_t n) {
         if (n < capacity) return;
-        std::int64_t wanted = n <= minCapacity ? minCapacity
-                                               : (static_cast<std::int64_t>(n) / growStep + 1) * growStep;
-        if (wanted > std::numeric_limits<std::int32_t>::max()) throw std::bad_alloc();
-        T* block = new T[static_cast<std::size_t>(wanted)];
+        std::int64_t step = growStep > 0 ? growStep : 1;
+        std::int64_t newCapacity =
+            n <= minCapacity ? minCapacity : (static_cast<std::int64_t>(n) / step + 1) * step;
+        if (newCapacity < n) newCapacity = n;  // a minimum set below the need
+        if (newCapacity > INT32_MAX) throw std::bad_alloc();
+        T* block = new T[static_cast<std::size_t>(newCapacity)];
         for (std::int32_t i = 0; i < count; ++i) block[i] = std::move(items[i]);
         delete[] items;
         items = block;
-        capacity = static_cast<std::int32_t>(wanted);
+        capacity = static_cast<std::int32_t>(newCapacity);
     }
 
-    T& Append(const T& value) {
+    void Append(const T& value) {
+        if (count == INT32_MAX) throw std::bad_alloc();
+        // The value may live in this array's own block, which Reserve replaces.
+        T copy(value);
         Reserve(count + 1);
-        items[count] = value;
-        return items[count++];
+        items[count] = std::move(copy);
+        ++count;
     }
 
-    // The last element moves into slot i.
+    // Removes element i by moving the last element into its place; the order of
+    // the rest is not kept.
     void RemoveAt(std::int32_t i) {
+        if (i < 0 || i >= count) return;
         --count;
         if (i != count) items[i] = items[count];
     }
 
     // Destroys every element and the block.
-    void Release() {
+    void Release() noexcept {
         delete[] items;
         items = nullptr;
         count = 0;
@@ -64,21 +81,4 @@ public:
 
     T& operator[](std::int32_t i) { return items[i]; }
     const T& operator[](std::int32_t i) const { return items[i]; }
-    T* begin() { return items; }
-    T* end() { return items + count; }
-    const T* begin() const { return items; }
-    const T* end() const { return items + count; }
-
-    T* items = nullptr;
-    std::int32_t count = 0;
-    std::int32_t capacity = 0;
-    std::int32_t growStep = build::kGrowArrayStep;
-    std::int32_t minCapacity = build::kGrowArrayMinCapacity;
-
-private:
-    void CopyFrom(const GrowArray& other) {
-        if (other.capacity > 0) Reserve(other.capacity);
-        for (std::int32_t i = 0; i < other.count; ++i) items[i] = other.items[i];
-        count = other.count;
-    }
 };

@@ -100,11 +100,13 @@ void IniFile::Save() {
     std::FILE* f = OpenFileForWriting(name.CStr());
     if (!f) return;
     std::string text;
-    for (const IniSection& section : sections) {
+    for (std::int32_t s = 0; s < sections.count; ++s) {
+        const IniSection& section = sections[s];
         text += "[";
         text += section.name.CStr();
         text += "]\r\n";
-        for (const IniPair& pair : section.keys) {
+        for (std::int32_t k = 0; k < section.keys.count; ++k) {
+            const IniPair& pair = section.keys[k];
             text += pair.key.CStr();
             text += "=";
             text += pair.value.CStr();
@@ -121,7 +123,8 @@ void IniFile::Release() {
 }
 
 BasicString IniGetValue(const IniFile& ini, const char* section, const char* key) {
-    for (const IniSection& s : ini.sections) {
+    for (std::int32_t i = 0; i < ini.sections.count; ++i) {
+        const IniSection& s = ini.sections[i];
         if (!EqualNoCase(s.name.CStr(), section)) continue;
         std::int32_t k = FindKey(s.keys, key);
         return k < 0 ? BasicString("NO_DATA") : BasicString(s.keys[k].value);
@@ -155,7 +158,8 @@ void IniPut(const BasicString& section, const BasicString& key, const BasicStrin
     if (!s) {
         IniSection added;
         added.name.Assign(section);
-        s = &sections.Append(added);
+        sections.Append(added);
+        s = &sections[sections.count - 1];
     }
     std::int32_t k = FindKey(s->keys, key.CStr());
     if (k >= 0 && value.Length() == 0) {

@@ -182,21 +182,6 @@ TEST(FileUtilities, ExistsSizeDeleteDirectoryAndWorkingDir) {
     EXPECT_EQ(std::string(cwd), dir / "sub");
 }
 
-TEST(MatchWildcard, Patterns) {
-    struct Case {
-        const char* pattern;
-        const char* text;
-        int match;
-    };
-    const Case cases[] = {
-        {"*.bmp", "A.BMP", 1},    {"a?c", "a.c", 0},       {"a?c", "abc", 1},     {"a*", "a", 1},
-        {"", "", 1},              {"", "x", 0},            {"*", "", 1},          {"x", "", 0},
-        {"*a*b", "xxaxxbxb", 1},  {"*a*b", "xxaxxbxc", 0}, {"A*B*C", "abxbc", 1}, {"**.txt", "r.TXT", 1},
-        {"*.*", "noext", 0},      {"?", ".", 0},           {"data?.dat", "DATA1.DAT", 1},
-    };
-    for (const Case& c : cases) EXPECT_EQ(MatchWildcard(c.pattern, c.text), c.match) << c.pattern << " " << c.text;
-}
-
 TEST(CopyFileByName, CopiesInBlocksAndLeavesAnEmptySourceEmpty) {
     TempDir dir;
     std::string big;
