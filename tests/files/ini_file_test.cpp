@@ -141,8 +141,7 @@ TEST_F(IniTest, AnIniFromTheArchiveIsSavedUnderTheAskedName) {
     WriteFileBytes("media.vdl",
                    testsupport::PackArchive({testsupport::PackedMember{
                        "packed.ini", testsupport::StoreMember(BytesOf("[P]\r\nk=archived\r\n")), {}, {}}}));
-    ::mkdir("tmp", 0700);
-    ::setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
+    dir_.UseAsTmpdir();
     MediaArchive record;
     record.archivePath.AssignText("media.vdl");
     DataArchive = &record;

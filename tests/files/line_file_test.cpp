@@ -115,8 +115,7 @@ TEST_F(LineFileTest, LinesBeyondTheSlotsAndLongLinesSurvive) {
 TEST_F(LineFileTest, AFileFromTheArchiveIsWrittenBackUnderItsOwnName) {
     WriteFileBytes("media.vdl", testsupport::PackArchive({testsupport::PackedMember{
                                     "packed.txt", testsupport::StoreMember(BytesOf("p0\r\np1\r\n")), {}, {}}}));
-    ::mkdir("tmp", 0700);
-    ::setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
+    dir_.UseAsTmpdir();
     MediaArchive record;
     record.archivePath.AssignText("media.vdl");
     DataArchive = &record;

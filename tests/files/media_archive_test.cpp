@@ -44,21 +44,7 @@ PackedMember Member(const std::string& name, const Bytes& data) { return PackedM
 // extracted members made in its "tmp" folder.
 class MediaArchiveTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ::mkdir("tmp", 0700);
-        tmp_ = dir_ / "tmp";
-        const char* old = std::getenv("TMPDIR");
-        if (old) oldTmp_ = old;
-        hadTmp_ = old != nullptr;
-        ::setenv("TMPDIR", tmp_.c_str(), 1);
-    }
-    void TearDown() override {
-        if (hadTmp_) {
-            ::setenv("TMPDIR", oldTmp_.c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
+    void SetUp() override { tmp_ = dir_.UseAsTmpdir(); }
 
     struct Result {
         int found;
@@ -80,8 +66,6 @@ protected:
 
     testsupport::TempDir dir_;
     std::string tmp_;
-    std::string oldTmp_;
-    bool hadTmp_ = false;
     MediaArchive record_;
 };
 

@@ -4,9 +4,11 @@
 #include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -21,7 +23,27 @@ TempDir::TempDir() {
     if (::chdir(path_.c_str()) != 0) throw std::runtime_error("chdir");
 }
 
+std::string TempDir::UseAsTmpdir() {
+    std::string tmp = path_ + "/tmp";
+    ::mkdir(tmp.c_str(), 0700);
+    if (!tmpdirSet_) {
+        const char* old = std::getenv("TMPDIR");
+        hadTmpdir_ = old != nullptr;
+        if (old) oldTmpdir_ = old;
+        tmpdirSet_ = true;
+    }
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    return tmp;
+}
+
 TempDir::~TempDir() {
+    if (tmpdirSet_) {
+        if (hadTmpdir_) {
+            ::setenv("TMPDIR", oldTmpdir_.c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
     if (!previous_.empty() && ::chdir(previous_.c_str()) != 0) {
         // The folder is removed all the same.
     }

@@ -18,9 +18,16 @@ public:
     // path/name
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
+    // Makes the folder "tmp" in this one and points TMPDIR at it until the
+    // test ends; returns its path.
+    std::string UseAsTmpdir();
+
 private:
     std::string path_;
     std::string previous_;
+    bool tmpdirSet_ = false;
+    bool hadTmpdir_ = false;
+    std::string oldTmpdir_;
 };
 
 // Every entry of a folder (names only), sorted.
