@@ -35,6 +35,6 @@ ArchiveLookup FindArchiveEntry(std::FILE* archive, const char* wanted, ArchiveEn
 // they do not lie inside the file.
 bool ReadArchiveMember(std::FILE* archive, const ArchiveEntry& entry, std::vector<std::uint8_t>& stored);
 
-// The form of the trailer and of a directory entry, for packers.
+// The trailer: the magic, then the signed 32-bit directory offset.
 inline constexpr char kArchiveMagic[3] = {'v', 'd', 'L'};
 inline constexpr int kArchiveTrailerSize = 7;
