@@ -269,6 +269,7 @@ TEST(Window, ShowsTheFramesAndPassesItsEvents) {
         ::unsetenv("SDL_VIDEODRIVER");
         ::unsetenv("GAME_HEADLESS");
         ::unsetenv("GAME_MAX_FRAMES");
+        ::setenv("LSAN_OPTIONS", "suppressions=" X11_LEAK_SUPPRESSIONS, 1);
         ::execl(FRAMES_PROGRAM_PATH, FRAMES_PROGRAM_PATH, "window", static_cast<char*>(nullptr));
         ::_exit(127);
     });
