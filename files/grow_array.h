@@ -1,13 +1,17 @@
-// The engine's growable array of records (interim: enough of it for the
-// render context's batch list until the files unit brings the full one).
+// GrowArray: the engine's growable array of records.
 //
-// A block of `capacity` constructed elements of which the first `count` are in
-// use.  Growing to hold index n - 1 gives `minCapacity` when n is at most that,
-// else the next multiple of `growStep` above n; slots past `count` stay
-// constructed and are reused.
+// A plain record (items, count, capacity, growStep, minCapacity) used wherever
+// the engine collects an unknown number of things: INI sections and keys, the
+// pieces of a split text, the names of a directory listing, the library
+// registry.  The block always holds `capacity` constructed elements; slots past
+// `count` keep their contents and are reused when the array grows again, so a
+// list of texts that is emptied and refilled keeps its text buffers.  A block
+// never shrinks; it grows to minCapacity first and then in steps of growStep,
+// which keep the number of copies small for the engine's short lists.
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <utility>
 
 #include "config/build_constants.h"
@@ -21,7 +25,11 @@ struct GrowArray {
     std::int32_t minCapacity = build::kGrowArrayMinCapacity;
 
     GrowArray() = default;
-    GrowArray(const GrowArray& other) { *this = other; }
+    GrowArray(std::int32_t step, std::int32_t minimum) : growStep(step), minCapacity(minimum) {}
+    GrowArray(const GrowArray& other) : growStep(other.growStep), minCapacity(other.minCapacity) {
+        *this = other;
+    }
+    // Takes the source's elements; the steps stay those of the target.
     GrowArray& operator=(const GrowArray& other) {
         if (this == &other) return *this;
         Reserve(other.capacity);
@@ -31,29 +39,46 @@ struct GrowArray {
     }
     ~GrowArray() { Release(); }
 
-    // Makes room for an element at index n - 1.
+    // Makes room for an element at index n - 1 and more.
     void Reserve(std::int32_t n) {
         if (n < capacity) return;
-        std::int32_t grown = n <= minCapacity ? minCapacity : (n / growStep + 1) * growStep;
-        T* block = new T[grown];
+        std::int64_t step = growStep > 0 ? growStep : 1;
+        std::int64_t newCapacity =
+            n <= minCapacity ? minCapacity : (static_cast<std::int64_t>(n) / step + 1) * step;
+        if (newCapacity < n) newCapacity = n;  // a minimum set below the need
+        if (newCapacity > INT32_MAX) throw std::bad_alloc();
+        T* block = new T[static_cast<std::size_t>(newCapacity)];
         for (std::int32_t i = 0; i < count; ++i) block[i] = std::move(items[i]);
         delete[] items;
         items = block;
-        capacity = grown;
+        capacity = static_cast<std::int32_t>(newCapacity);
     }
+
     void Append(const T& value) {
+        if (count == INT32_MAX) throw std::bad_alloc();
+        // The value may live in this array's own block, which Reserve replaces.
+        T copy(value);
         Reserve(count + 1);
-        items[count++] = value;
+        items[count] = std::move(copy);
+        ++count;
     }
-    // The last element moves into the hole.
+
+    // Removes element i by moving the last element into its place; the order of
+    // the rest is not kept.
     void RemoveAt(std::int32_t i) {
+        if (i < 0 || i >= count) return;
         --count;
         if (i != count) items[i] = items[count];
     }
-    void Release() {
+
+    // Destroys every element and the block.
+    void Release() noexcept {
         delete[] items;
         items = nullptr;
         count = 0;
         capacity = 0;
     }
+
+    T& operator[](std::int32_t i) { return items[i]; }
+    const T& operator[](std::int32_t i) const { return items[i]; }
 };

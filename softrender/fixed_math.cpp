@@ -46,6 +46,23 @@ bool ReciprocalOperand(Fixed x, bool& negative, std::uint32_t& m, Fixed& result)
     return false;
 }
 
+// The seed refined by two Newton steps, each t = 2 - m s and s = s t, with t
+// carried in fractionBits bits (16 or 24).
+Fixed ReciprocalByNewton(Fixed x, int fractionBits) {
+    bool negative;
+    std::uint32_t m;
+    Fixed saturated;
+    if (!ReciprocalOperand(x, negative, m, saturated)) return saturated;
+    std::int64_t s = ReciprocalSeedOf(m, CountLeadingZeros(m));
+    const std::int64_t two = std::int64_t{2} << fractionBits;
+    for (int step = 0; step < 2; ++step) {
+        std::int64_t t = two - ((static_cast<std::int64_t>(m) * s) >> (32 - fractionBits));
+        s = (s * t) >> fractionBits;
+    }
+    Fixed r = static_cast<Fixed>(s);
+    return negative ? -r : r;
+}
+
 Fixed SineOfTurnFraction(Fixed angle, std::int32_t phase) {
     std::int64_t a = angle;
     while (a < 0) a += gTwoPi;
@@ -65,33 +82,10 @@ Fixed FloatToFixed(float value) { return conv::ToInt(static_cast<double>(value *
 
 int CountLeadingZeros(std::uint32_t value) { return std::countl_zero(value); }
 
-Fixed FixedReciprocal(Fixed x) {
-    bool negative;
-    std::uint32_t m;
-    Fixed saturated;
-    if (!ReciprocalOperand(x, negative, m, saturated)) return saturated;
-    std::int64_t s = ReciprocalSeedOf(m, CountLeadingZeros(m));
-    for (int step = 0; step < 2; ++step) {
-        std::int64_t t = 0x20000 - ((static_cast<std::int64_t>(m) * s) >> 16);
-        s = (s * t) >> 16;
-    }
-    Fixed r = static_cast<Fixed>(s);
-    return negative ? -r : r;
-}
+Fixed FixedReciprocal(Fixed x) { return ReciprocalByNewton(x, 16); }
 
-Fixed FixedReciprocalPrecise(Fixed x) {
-    bool negative;
-    std::uint32_t m;
-    Fixed saturated;
-    if (!ReciprocalOperand(x, negative, m, saturated)) return saturated;
-    std::int64_t s = ReciprocalSeedOf(m, CountLeadingZeros(m));
-    for (int step = 0; step < 2; ++step) {
-        std::int64_t t = 0x2000000 - ((static_cast<std::int64_t>(m) * s) >> 8);
-        s = (s * t) >> 24;
-    }
-    Fixed r = static_cast<Fixed>(s);
-    return negative ? -r : r;
-}
+// The correction factor carried in 8.24 instead of 16.16.
+Fixed FixedReciprocalPrecise(Fixed x) { return ReciprocalByNewton(x, 24); }
 
 Fixed FixedInvSqrt(Fixed x) {
     // Negative values have no root; they answer like 0.

@@ -24,11 +24,8 @@ bool WriteRgb565Png(const char* path, const std::uint16_t* pixels, int width, in
     std::vector<png_byte> rgb(static_cast<std::size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            std::uint16_t p = pixels[static_cast<std::size_t>(y) * pitch + x];
             png_byte* out = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-            out[0] = static_cast<png_byte>((p >> 11) << 3);
-            out[1] = static_cast<png_byte>(((p >> 5) & 0x3F) << 2);
-            out[2] = static_cast<png_byte>((p & 0x1F) << 3);
+            Rgb565ToRgb(pixels[static_cast<std::size_t>(y) * pitch + x], out[0], out[1], out[2]);
         }
     }
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));

@@ -109,9 +109,9 @@ void DrawToWindow(const std::uint16_t* frame) {
     if (SDL_MUSTLOCK(w) && SDL_LockSurface(w) != 0) return;
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
-            std::uint16_t p = frame ? frame[y * kScreenWidth + x] : 0;
-            Uint32 colour = SDL_MapRGB(w->format, static_cast<Uint8>((p >> 11) << 3),
-                                       static_cast<Uint8>(((p >> 5) & 0x3F) << 2), static_cast<Uint8>((p & 0x1F) << 3));
+            Uint8 r, g, b;
+            Rgb565ToRgb(frame ? frame[y * kScreenWidth + x] : 0, r, g, b);
+            const Uint32 colour = SDL_MapRGB(w->format, r, g, b);
             for (int dy = 0; dy < kWindowScale; ++dy) {
                 auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(w->pixels) +
                                                       (y * kWindowScale + dy) * w->pitch);

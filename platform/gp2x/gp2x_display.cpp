@@ -202,35 +202,24 @@ void Gp2xDisplay::PlotLine(int x1, int y1, int x2, int y2, std::uint16_t colour)
     std::int64_t x = x1, y = y1;
     const std::int64_t dx = std::abs(static_cast<std::int64_t>(x2) - x1);
     const std::int64_t dy = std::abs(static_cast<std::int64_t>(y2) - y1);
-    if (dx == 0 && dy == 0) {
-        plot(x, y);
-        return;
-    }
     const std::int64_t sx = x2 > x1 ? 1 : (x2 < x1 ? -1 : 0);
     const std::int64_t sy = y2 > y1 ? 1 : (y2 < y1 ? -1 : 0);
-    if (dx > dy) {
-        std::int64_t e = 2 * dy - dx;
-        for (std::int64_t i = 0; i <= dx; ++i) {
-            plot(x, y);
-            x += sx;
-            if (e > 0) {
-                y += sy;
-                e += 2 * dy - 2 * dx;
-            } else {
-                e += 2 * dy;
-            }
-        }
-    } else {
-        std::int64_t e = 2 * dx - dy;
-        for (std::int64_t i = 0; i <= dy; ++i) {
-            plot(x, y);
-            y += sy;
-            if (e > 0) {
-                x += sx;
-                e += 2 * dx - 2 * dy;
-            } else {
-                e += 2 * dx;
-            }
+    // Step along the longer axis (y on a tie; a single point when both are 0);
+    // the error term decides when the other coordinate follows.
+    const bool xMajor = dx > dy;
+    const std::int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    std::int64_t& along = xMajor ? x : y;
+    std::int64_t& across = xMajor ? y : x;
+    const std::int64_t alongStep = xMajor ? sx : sy, acrossStep = xMajor ? sy : sx;
+    std::int64_t e = 2 * minor - major;
+    for (std::int64_t i = 0; i <= major; ++i) {
+        plot(x, y);
+        along += alongStep;
+        if (e > 0) {
+            across += acrossStep;
+            e += 2 * minor - 2 * major;
+        } else {
+            e += 2 * minor;
         }
     }
 }
