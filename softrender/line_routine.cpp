@@ -105,20 +105,16 @@ void RasterizerTemplateShaderBase::ShadePoint(RasterizerTemplateShaderBase& r, c
     ShadePixel<I>(t, x, y, v->z, v->varyings);
 }
 
-namespace {
-template <ShaderIndex I>
-struct PickLine {
-    static constexpr RasterizerTemplateShaderBase::LineRoutine kRoutine = &RasterizerTemplateShaderBase::ShadeLine<I>;
-};
-template <ShaderIndex I>
-struct PickPoint {
-    static constexpr RasterizerTemplateShaderBase::PointRoutine kRoutine = &RasterizerTemplateShaderBase::ShadePoint<I>;
-};
-constexpr auto kLineRoutines = MakeRoutineTable<PickLine, RasterizerTemplateShaderBase::LineRoutine>(std::make_index_sequence<16>{});
-constexpr auto kPointRoutines = MakeRoutineTable<PickPoint, RasterizerTemplateShaderBase::PointRoutine>(std::make_index_sequence<16>{});
-}  // namespace
+RasterizerTemplateShaderBase::LineRoutine LineRoutineFor(ShaderIndex index) {
+    static constexpr auto kTable = RoutineTable<RasterizerTemplateShaderBase::LineRoutine>(
+        [](auto i) { return &RasterizerTemplateShaderBase::ShadeLine<decltype(i)::value>; });
+    return kTable[index & 15];
+}
 
-RasterizerTemplateShaderBase::LineRoutine LineRoutineFor(ShaderIndex index) { return kLineRoutines[index & 15]; }
-RasterizerTemplateShaderBase::PointRoutine PointRoutineFor(ShaderIndex index) { return kPointRoutines[index & 15]; }
+RasterizerTemplateShaderBase::PointRoutine PointRoutineFor(ShaderIndex index) {
+    static constexpr auto kTable = RoutineTable<RasterizerTemplateShaderBase::PointRoutine>(
+        [](auto i) { return &RasterizerTemplateShaderBase::ShadePoint<decltype(i)::value>; });
+    return kTable[index & 15];
+}
 
 }  // namespace swr

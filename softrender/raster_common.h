@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "softrender/rasterizer.h"
@@ -77,10 +78,15 @@ RasterizerSubdivAffine::SpanRoutine SpanRoutineFor(ShaderIndex index);
 RasterizerTemplateShaderBase::LineRoutine LineRoutineFor(ShaderIndex index);
 RasterizerTemplateShaderBase::PointRoutine PointRoutineFor(ShaderIndex index);
 
-// Builds a 16-entry table of one routine template, one entry per variant.
-template <template <ShaderIndex> class Pick, class Routine, std::size_t... Is>
-constexpr std::array<Routine, 16> MakeRoutineTable(std::index_sequence<Is...>) {
-    return {Pick<static_cast<ShaderIndex>(Is)>::kRoutine...};
+// A 16-entry table of one routine template, one entry per variant:
+// make(std::integral_constant<ShaderIndex, i>) gives the entry of variant i.
+template <class Routine, class Make, std::size_t... Is>
+constexpr std::array<Routine, 16> RoutineTable(Make make, std::index_sequence<Is...>) {
+    return {make(std::integral_constant<ShaderIndex, static_cast<ShaderIndex>(Is)>{})...};
+}
+template <class Routine, class Make>
+constexpr std::array<Routine, 16> RoutineTable(Make make) {
+    return RoutineTable<Routine>(make, std::make_index_sequence<16>{});
 }
 
 }  // namespace swr

@@ -238,20 +238,16 @@ void RasterizerSubdivAffine::ShadeSpan(const Edge& left, const Edge& right, std:
     PerspectiveSpan<I>(t, left, right, std::max(clipX0, 0), std::min(clipX1, t.width));
 }
 
-namespace {
-template <ShaderIndex I>
-struct PickTriangle {
-    static constexpr RasterizerSubdivAffine::TriangleRoutine kRoutine = &RasterizerSubdivAffine::ShadeTriangle<I>;
-};
-template <ShaderIndex I>
-struct PickSpan {
-    static constexpr RasterizerSubdivAffine::SpanRoutine kRoutine = &RasterizerSubdivAffine::ShadeSpan<I>;
-};
-constexpr auto kTriangleRoutines = MakeRoutineTable<PickTriangle, RasterizerSubdivAffine::TriangleRoutine>(std::make_index_sequence<16>{});
-constexpr auto kSpanRoutines = MakeRoutineTable<PickSpan, RasterizerSubdivAffine::SpanRoutine>(std::make_index_sequence<16>{});
-}  // namespace
+RasterizerSubdivAffine::TriangleRoutine TriangleRoutineFor(ShaderIndex index) {
+    static constexpr auto kTable = RoutineTable<RasterizerSubdivAffine::TriangleRoutine>(
+        [](auto i) { return &RasterizerSubdivAffine::ShadeTriangle<decltype(i)::value>; });
+    return kTable[index & 15];
+}
 
-RasterizerSubdivAffine::TriangleRoutine TriangleRoutineFor(ShaderIndex index) { return kTriangleRoutines[index & 15]; }
-RasterizerSubdivAffine::SpanRoutine SpanRoutineFor(ShaderIndex index) { return kSpanRoutines[index & 15]; }
+RasterizerSubdivAffine::SpanRoutine SpanRoutineFor(ShaderIndex index) {
+    static constexpr auto kTable = RoutineTable<RasterizerSubdivAffine::SpanRoutine>(
+        [](auto i) { return &RasterizerSubdivAffine::ShadeSpan<decltype(i)::value>; });
+    return kTable[index & 15];
+}
 
 }  // namespace swr

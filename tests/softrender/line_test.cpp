@@ -20,14 +20,6 @@ void DrawLine(swr::ShaderIndex index, const swr::ClipVertex& a, const swr::ClipV
     swrtest::Rasterizer().DrawLine(&a, &b);
 }
 
-std::vector<std::pair<int, int>> Drawn(RasterTarget& t) {
-    std::vector<std::pair<int, int>> out;
-    for (int y = 0; y < t.Height(); ++y)
-        for (int x = 0; x < t.Width(); ++x)
-            if (t.At(x, y) != 0) out.emplace_back(x, y);
-    return out;
-}
-
 std::int32_t P(int pixel) { return pixel * 16; }
 
 TEST(Line, CoveredPixels) {
@@ -51,7 +43,7 @@ TEST(Line, CoveredPixels) {
     for (const Case& c : cases) {
         RasterTarget t(12, 8);
         DrawLine(0, c.a, c.b);
-        EXPECT_EQ(Drawn(t), c.pixels) << c.what;
+        EXPECT_EQ(t.Covered(), c.pixels) << c.what;
     }
 }
 
@@ -111,7 +103,7 @@ TEST(Line, RowTestSkipsOddRows) {
     swrtest::Rasterizer().rowMask = 1;
     DrawLine(0, V(0, 0), V(0, P(6)));
     swrtest::Rasterizer().rowMask = 0;
-    EXPECT_EQ(Drawn(t), (std::vector<std::pair<int, int>>{{0, 2}, {0, 4}, {0, 6}}));
+    EXPECT_EQ(t.Covered(), (std::vector<std::pair<int, int>>{{0, 2}, {0, 4}, {0, 6}}));
 }
 
 TEST(Line, LitVariantsShowTheTrianglesColours) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "softrender/rasterizer.h"
@@ -54,6 +55,15 @@ public:
             }
         }
         return true;
+    }
+
+    // The pixels that differ from 0, row by row, as (x, y).
+    std::vector<std::pair<int, int>> Covered() {
+        std::vector<std::pair<int, int>> out;
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                if (At(x, y) != 0) out.emplace_back(x, y);
+        return out;
     }
 
     // Number of pixels not equal to `background`.

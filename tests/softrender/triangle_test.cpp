@@ -120,14 +120,6 @@ TEST(TriangleAffine, EqualVertexValuesGiveThatValueEverywhere) {
 }
 
 // The pixels a triangle covers, as a list of (x, y).
-std::vector<std::pair<int, int>> Covered(RasterTarget& t) {
-    std::vector<std::pair<int, int>> out;
-    for (int y = 0; y < t.Height(); ++y)
-        for (int x = 0; x < t.Width(); ++x)
-            if (t.At(x, y) != 0) out.emplace_back(x, y);
-    return out;
-}
-
 TEST(TriangleCoverage, SmallExamples) {
     using P = std::vector<std::pair<int, int>>;
     struct Case {
@@ -150,7 +142,7 @@ TEST(TriangleCoverage, SmallExamples) {
     for (const Case& c : cases) {
         RasterTarget t(8, 8);
         DrawTriangle(0, c.a, c.b, c.c);
-        EXPECT_EQ(Covered(t), c.pixels) << c.what;
+        EXPECT_EQ(t.Covered(), c.pixels) << c.what;
     }
 }
 
@@ -167,10 +159,10 @@ TEST(TriangleCoverage, TranslationByWholePixelsAcrossTheOrigin) {
             return v;
         };
         DrawAnyOrder(0, shifted(a, 24, 24), shifted(b, 24, 24), shifted(c, 24, 24));
-        std::vector<std::pair<int, int>> centred = Covered(t);
+        std::vector<std::pair<int, int>> centred = t.Covered();
         t.Clear(0, 0xFFFF);
         DrawAnyOrder(0, shifted(a, 37, 29), shifted(b, 37, 29), shifted(c, 37, 29));
-        std::vector<std::pair<int, int>> moved = Covered(t);
+        std::vector<std::pair<int, int>> moved = t.Covered();
         // The moved triangle is cut at the right and bottom borders.
         std::vector<std::pair<int, int>> expected;
         for (auto [x, y] : centred)
