@@ -23,10 +23,32 @@ set(RUNTIME_GP2X_SOURCES
   runtime/program_end.cpp)
 
 set(FILES_SOURCES
-  files/media_archive.cpp)
+  files/file_names_interim.cpp
+  files/media_archive.cpp
+  files/media_archive_interim.cpp)
 
 set(GFX2D_SOURCES
-  gfx2d/graphics_standin.cpp)
+  gfx2d/bitmap_font.cpp
+  gfx2d/bmp_file.cpp
+  gfx2d/builtin_font.cpp
+  gfx2d/commands2d.cpp
+  gfx2d/frame_present.cpp
+  gfx2d/graphics_context.cpp
+  gfx2d/image_saving.cpp
+  gfx2d/offscreen_targets.cpp
+  gfx2d/picture_commands.cpp
+  gfx2d/png_read.cpp
+  gfx2d/png_write.cpp
+  gfx2d/primitives2d.cpp
+  gfx2d/rgba_image.cpp
+  gfx2d/sprites.cpp
+  gfx2d/surface565.cpp
+  gfx2d/surface565_collision.cpp
+  gfx2d/surface565_transform.cpp
+  gfx2d/text.cpp)
+
+set(SOFTRENDER_SOURCES
+  softrender/render_context_interim.cpp)
 
 set(OBJECTS3D_SOURCES
   objects3d/revovavi3d.cpp)
@@ -35,7 +57,10 @@ set(NET_SOURCES
   net/net_session.cpp)
 
 set(PLATFORM_GP2X_SOURCES
+  platform/gp2x/gp2x_blitter_interim.cpp
+  platform/gp2x/gp2x_display_interim.cpp
   platform/gp2x/input_standin.cpp
+  platform/gp2x/upper_memory_interim.cpp
   platform/gp2x/sound_output.cpp)
 
 set(HOST_GP2X_SOURCES

@@ -19,3 +19,8 @@ struct MediaArchive {
 // Gives DataArchive the first path and MusicArchive the second (each record is
 // reset first).
 void SetMediaArchivePaths(const BasicString& dataArchivePath, const BasicString& musicArchivePath);
+
+// The name of the file to open for a medium: the file itself when it exists,
+// else a member extracted from the record's archive.  1 when output names a
+// file to open.
+int ResolveMediaFile(MediaArchive* archive, const char* request, BasicString& output);

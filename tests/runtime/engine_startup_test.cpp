@@ -205,12 +205,14 @@ TEST(FrameFlip, BusyWait) {
 
 TEST(ScreenMode, SetScreenStoresTheOptionsAndWaitsFiveFrames) {
     ChildResult r = AfterStartUp(1000, 60, [] {
-        long before = gGraphics->framesPresented;
+        // Each presented frame moves the frame deadline on by one period (the
+        // pinned clock never lets a frame be skipped).
+        double before = gGraphics->frameDeadline;
         CmdSetScreen(640, 480.9, 1);
         CHECK_THAT(gProjectOptions.screenWidth == 640 && gProjectOptions.screenHeight == 480);
         CHECK_THAT(gProjectOptions.fullscreen == 1);
         CHECK_THAT(gGraphics->screenWidth == 320 && gGraphics->screenHeight == 240);
-        CHECK_THAT(gGraphics->framesPresented - before == 5);
+        CHECK_THAT(std::abs(gGraphics->frameDeadline - before - 5 * gGraphics->framePeriod) < 1e-9);
         return std::string();
     });
     EXPECT_EQ(ResultOf(r), "ok");
