@@ -77,6 +77,8 @@ def bmp_header(name):
         data = f.read()
     size = struct.unpack("<I", data[14:18])[0]
     bits = struct.unpack("<H", data[28:30] if size == 40 else data[24:26])[0]
+    compression = struct.unpack("<I", data[30:34])[0] if size == 40 else 0
+    assert compression == (1 if name.endswith("_rle.bmp") else 0), (name, compression)
     return size, bits
 
 
@@ -123,6 +125,7 @@ def main():
         ("bmp40_1bit.bmp", "_src2.png", "BMP3", 40, 1),
         ("bmp40_4bit.bmp", "_src16.png", "BMP3", 40, 4),
         ("bmp40_8bit.bmp", "_src200.png", "BMP3", 40, 8),
+        ("bmp40_8bit_rle.bmp", "_src200.png", "BMP3", 40, 8),
         ("bmp40_24bit.bmp", "_src.png", "BMP3", 40, 24),
         ("bmp12_1bit.bmp", "_src2.png", "BMP2", 12, 1),
         ("bmp12_4bit.bmp", "_src16.png", "BMP2", 12, 4),
@@ -133,9 +136,11 @@ def main():
         extra = ["-type", "Palette"] if bits <= 8 else ["-type", "TrueColor"]
         if bits == 1:
             extra = ["-type", "Palette", "-colors", "2"]
+        # ImageMagick run-length encodes 8-bit pictures unless told not to.
+        extra += ["-compress", "RLE" if name.endswith("_rle.bmp") else "None"]
         run(os.path.join(OUT, source), "-dither", "None", *extra, f"{fmt}:" + os.path.join(OUT, name))
         assert bmp_header(name) == (hsize, bits), (name, bmp_header(name))
-        add(name, True, f"bmp header {hsize} bits {bits}")
+        add(name, True, f"bmp header {hsize} bits {bits}" + (" run-length" if name.endswith("_rle.bmp") else ""))
     # 32-bit BMPs with a fourth byte that is not alpha to the engine.
     rgba = colourful().convert("RGBA")
     rgba.putalpha(128)
