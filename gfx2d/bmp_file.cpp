@@ -199,14 +199,8 @@ void PutU32(std::uint8_t* p, std::uint32_t v) {
 
 }  // namespace
 
-std::FILE* OpenImageForReading(const char* fileName) {
-    BasicString resolved;
-    if (!GetNoCaseName4Input(fileName, resolved)) return nullptr;
-    return std::fopen(resolved.CStr(), "rb");
-}
-
 int LoadBmpImage(RgbaImage& image, const char* fileName, std::uint32_t key) {
-    std::FILE* f = OpenImageForReading(fileName);
+    std::FILE* f = OpenForReadingNoCase(fileName);
     bool ok = f && DecodeBmp(f, image, key);
     if (f) std::fclose(f);
     if (!ok) image.Clear();

@@ -46,7 +46,3 @@ int SavePngFile(const char* fileName, const std::uint8_t* pixels, int width, int
 // file; bgr holds width x height pixels of B, G, R, top row first.  Row padding
 // is written as zeros.  1 written, 0 on a write error.
 int WriteBmp24(std::FILE* file, const std::uint8_t* bgr, int width, int height);
-
-// Opens a picture file for reading through the case-insensitive resolver; null
-// when it cannot be found or opened.
-std::FILE* OpenImageForReading(const char* fileName);

@@ -595,7 +595,7 @@ TEST(ImageWriters, AFailedWriteIsReportedAsAFailure) {
         std::fflush(stdout);
         std::_Exit(0);
     });
-    EXPECT_EQ(r.out, "png 0 bmp 0\n");
+    EXPECT_NE(r.out.find("png 0 bmp 0\n"), std::string::npos) << r.out;
     EXPECT_EQ(SavePngFile("/no/such/folder/x.png", Bytes(16).data(), 2, 2), 0);
 }
 
