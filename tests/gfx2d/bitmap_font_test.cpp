@@ -128,7 +128,7 @@ TEST_F(FontTest, BuiltinFontThroughTheCommands) {
 
 // A 128 x 64 font picture: background `back`, the glyph of "A" a white square
 // with a black middle.
-std::string WriteFontPicture(const gfxtest::TempFolder& folder, std::uint32_t back) {
+std::string WriteFontPicture(const gfxtest::TempDir& folder, std::uint32_t back) {
     RgbaImage image;
     MakeImage(image, 128, 64, [&](int x, int y) -> std::uint32_t {
         const int gx = x - 8, gy = y - 32;  // cell of code 65
@@ -141,7 +141,7 @@ std::string WriteFontPicture(const gfxtest::TempFolder& folder, std::uint32_t ba
         bgr[i * 3 + 1] = image.data[i * 4 + 1];
         bgr[i * 3 + 2] = image.data[i * 4];
     }
-    const std::string path = folder.File("font" + std::to_string(back) + ".bmp");
+    const std::string path = folder / ("font" + std::to_string(back) + ".bmp");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     WriteBmp24(f, bgr.data(), 128, 64);
     std::fclose(f);

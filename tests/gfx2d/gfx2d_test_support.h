@@ -3,12 +3,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,45 +17,15 @@
 #include "platform/gp2x/gp2x_display.h"
 #include "runtime/engine_clock.h"
 #include "runtime/engine_singletons.h"
+#include "tests/support/archive_packer.h"
+#include "tests/support/temp_dir.h"
 
 namespace gfxtest {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// A folder of its own for the files one test writes; removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/gfx2d_test_XXXXXX";
-        char* made = ::mkdtemp(pattern);
-        if (made) path_ = made;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-inline void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    if (!bytes.empty()) std::fwrite(bytes.data(), bytes.size(), 1, f);
-    std::fclose(f);
-}
-
-inline Bytes ReadFile(const std::string& path) {
-    Bytes out;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return out;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<std::uint8_t>(c));
-    std::fclose(f);
-    return out;
-}
+using testsupport::Bytes;
+using testsupport::ReadFileBytes;
+using testsupport::TempDir;
+using testsupport::WriteFileBytes;
 
 // A picture whose pixel (x, y) is colour(x, y) as 0xAABBGGRR.
 inline void MakeImage(RgbaImage& image, int w, int h, const std::function<std::uint32_t(int, int)>& colour) {
@@ -88,7 +56,8 @@ inline int CountColour(std::uint16_t colour, int x0 = 0, int y0 = 0, int x1 = 32
 }
 
 // Each test gets a new context with its 320 x 240 screen opened, a clock that
-// moves only while the frame limiter waits, and its own folder.
+// moves only while the frame limiter waits, and its own folder as the working
+// directory.
 class ContextTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -107,7 +76,7 @@ protected:
 
     PinnedClock clock_{100000.0};
     ClockSource* previousClock_ = nullptr;
-    TempFolder folder_;
+    TempDir folder_;
 };
 
 }  // namespace gfxtest

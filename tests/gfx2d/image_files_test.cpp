@@ -14,9 +14,9 @@
 namespace {
 
 using gfxtest::Bytes;
-using gfxtest::ReadFile;
-using gfxtest::TempFolder;
-using gfxtest::WriteFile;
+using gfxtest::ReadFileBytes;
+using gfxtest::TempDir;
+using gfxtest::WriteFileBytes;
 
 const std::string kFixtures = GFX2D_FIXTURES_DIR "/images/";
 
@@ -124,32 +124,32 @@ TEST(ImageFixtures, OtherToolsPicturesReadAsThoseToolsSeeThem) {
         }
         ASSERT_EQ(image.width, e.width);
         ASSERT_EQ(image.height, e.height);
-        EXPECT_EQ(Rgba(image), Rgba(ReadFile(path + ".rgba")));
+        EXPECT_EQ(Rgba(image), Rgba(ReadFileBytes(path + ".rgba")));
     }
 }
 
 TEST(ImageFixtures, EveryLoaderTriesBmpThenPngWhateverTheName) {
-    TempFolder folder;
-    const std::string disguised = folder.File("picture.png");
-    WriteFile(disguised, ReadFile(kFixtures + "bmp40_24bit.bmp"));
-    const std::string pngAsBmp = folder.File("picture.bmp");
-    WriteFile(pngAsBmp, ReadFile(kFixtures + "png_rgb_8.png"));
+    TempDir folder;
+    const std::string disguised = folder / "picture.png";
+    WriteFileBytes(disguised, ReadFileBytes(kFixtures + "bmp40_24bit.bmp"));
+    const std::string pngAsBmp = folder / "picture.bmp";
+    WriteFileBytes(pngAsBmp, ReadFileBytes(kFixtures + "png_rgb_8.png"));
     RgbaImage a, b;
     ASSERT_EQ(LoadImageFile(a, disguised.c_str(), kNoColourKey), 1);
     ASSERT_EQ(LoadImageFile(b, pngAsBmp.c_str(), kNoColourKey), 1);
-    EXPECT_EQ(Rgba(a), Rgba(ReadFile(kFixtures + "bmp40_24bit.bmp.rgba")));
-    EXPECT_EQ(Rgba(b), Rgba(ReadFile(kFixtures + "png_rgb_8.png.rgba")));
+    EXPECT_EQ(Rgba(a), Rgba(ReadFileBytes(kFixtures + "bmp40_24bit.bmp.rgba")));
+    EXPECT_EQ(Rgba(b), Rgba(ReadFileBytes(kFixtures + "png_rgb_8.png.rgba")));
 }
 
 RgbaImage* LoadBmpBytes(const Bytes& bytes, std::uint32_t key = kNoColourKey) {
-    static TempFolder folder;
     static RgbaImage image;
-    const std::string path = folder.File("case.bmp");
-    WriteFile(path, bytes);
+    const std::string path = "case.bmp";  // in the calling test's folder
+    WriteFileBytes(path, bytes);
     return LoadBmpImage(image, path.c_str(), key) ? &image : nullptr;
 }
 
 TEST(BmpReader, RowsArePaddedToFourBytes) {
+    TempDir dir;
     struct Case {
         int width, bits, stride;
     };
@@ -170,6 +170,7 @@ TEST(BmpReader, RowsArePaddedToFourBytes) {
 }
 
 TEST(BmpReader, BottomUpAndTopDownRowsBothComeOutTopRowFirst) {
+    TempDir dir;
     BmpSpec s;
     s.width = 1;
     s.height = 2;
@@ -188,6 +189,7 @@ TEST(BmpReader, BottomUpAndTopDownRowsBothComeOutTopRowFirst) {
 }
 
 TEST(BmpReader, TwelveByteHeaderWith32Bits) {
+    TempDir dir;
     // No common tool writes this combination; the layout is the 12-byte header
     // followed by 4-byte pixels whose fourth byte is ignored.
     BmpSpec s;
@@ -204,6 +206,7 @@ TEST(BmpReader, TwelveByteHeaderWith32Bits) {
 }
 
 TEST(BmpReader, KeyColourPixelsBecomeClearBlack) {
+    TempDir dir;
     BmpSpec s;
     s.width = 2;
     s.height = 1;
@@ -216,6 +219,7 @@ TEST(BmpReader, KeyColourPixelsBecomeClearBlack) {
 }
 
 TEST(BmpReader, PaletteIndexPastThePaletteIsBlack) {
+    TempDir dir;
     BmpSpec s;
     s.width = 3;
     s.height = 1;
@@ -231,6 +235,7 @@ TEST(BmpReader, PaletteIndexPastThePaletteIsBlack) {
 }
 
 TEST(BmpReader, CompressionFieldOfOtherDepthsIsIgnored) {
+    TempDir dir;
     BmpSpec s;
     s.width = 1;
     s.height = 1;
@@ -265,6 +270,7 @@ std::string Entries(std::initializer_list<int> indices) {
 }
 
 TEST(BmpReader, RunLengthPicturesAreDecoded) {
+    TempDir dir;
     struct Case {
         const char* what;
         int bits;
@@ -305,6 +311,7 @@ TEST(BmpReader, RunLengthPicturesAreDecoded) {
 }
 
 TEST(BmpReader, MalformedAndHostileFilesAreRefusedCleanly) {
+    TempDir dir;
     struct Case {
         const char* what;
         std::function<Bytes()> make;
@@ -365,14 +372,14 @@ TEST(BmpReader, MalformedAndHostileFilesAreRefusedCleanly) {
         EXPECT_EQ(LoadBmpBytes(c.make()), nullptr);
     }
     // A refused file leaves the image empty.
-    TempFolder folder;
-    WriteFile(folder.File("bad.bmp"), Bytes{'B', 'M', 1});
+    TempDir folder;
+    WriteFileBytes(folder / "bad.bmp", Bytes{'B', 'M', 1});
     RgbaImage image;
     image.Resize(4, 4);
-    EXPECT_EQ(LoadBmpImage(image, folder.File("bad.bmp").c_str(), kNoColourKey), 0);
+    EXPECT_EQ(LoadBmpImage(image, (folder / "bad.bmp").c_str(), kNoColourKey), 0);
     EXPECT_EQ(image.width, 0);
     EXPECT_EQ(image.capacity, 0);
-    EXPECT_EQ(LoadBmpImage(image, folder.File("missing.bmp").c_str(), kNoColourKey), 0);
+    EXPECT_EQ(LoadBmpImage(image, (folder / "missing.bmp").c_str(), kNoColourKey), 0);
 }
 
 // ---- PNG ----------------------------------------------------------------
@@ -404,9 +411,8 @@ void PatchChunk(Bytes& png, const Chunk& c, std::size_t offsetInData, std::uint3
 }
 
 int LoadPngBytes(const Bytes& bytes, RgbaImage& image, std::uint32_t key = kNoColourKey) {
-    static TempFolder folder;
-    const std::string path = folder.File("case.png");
-    WriteFile(path, bytes);
+    const std::string path = "case.png";  // in the calling test's folder
+    WriteFileBytes(path, bytes);
     return image.LoadPngImage(path.c_str(), key);
 }
 
@@ -420,13 +426,14 @@ TEST(PngReader, KeyAppliesToRgbPicturesOnly) {
     EXPECT_EQ(image.Pixel(5, 2)[3], 255);
     // RGBA keeps its own alpha; grey never takes the key (its pixel 0,0 is black).
     ASSERT_EQ(image.LoadPngImage((kFixtures + "png_rgba_8.png").c_str(), 0), 1);
-    EXPECT_EQ(Rgba(image), Rgba(ReadFile(kFixtures + "png_rgba_8.png.rgba")));
+    EXPECT_EQ(Rgba(image), Rgba(ReadFileBytes(kFixtures + "png_rgba_8.png.rgba")));
     ASSERT_EQ(image.LoadPngImage((kFixtures + "png_grey_8.png").c_str(), 0), 1);
     EXPECT_EQ(image.Pixel(0, 0)[3], 255);
 }
 
 TEST(PngReader, BrokenAndHostileFilesAreRefusedCleanly) {
-    const Bytes good = ReadFile(kFixtures + "png_rgb_8_interlaced.png");
+    TempDir dir;
+    const Bytes good = ReadFileBytes(kFixtures + "png_rgb_8_interlaced.png");
     const std::vector<Chunk> chunks = Chunks(good);
     const Chunk ihdr = chunks.front();
     std::size_t idatEnd = 0;
@@ -477,7 +484,7 @@ TEST(PngReader, BrokenAndHostileFilesAreRefusedCleanly) {
     }
     // After all that the reader still works.
     ASSERT_EQ(LoadPngBytes(good, image), 1);
-    EXPECT_EQ(Rgba(image), Rgba(ReadFile(kFixtures + "png_rgb_8_interlaced.png.rgba")));
+    EXPECT_EQ(Rgba(image), Rgba(ReadFileBytes(kFixtures + "png_rgb_8_interlaced.png.rgba")));
 }
 
 TEST(PngReader, ReadStateIsReleasedWhateverHappens) {
@@ -518,7 +525,7 @@ std::string Hex(const Bytes& bytes) {
 }
 
 TEST(ImageWriters, SavedPicturesReadBackWithAnIndependentReader) {
-    TempFolder folder;
+    TempDir folder;
     // 5 x 3, rows of different colours so flips and swaps show.
     const int w = 5, h = 3;
     Bytes bgra(w * h * 4), bgr(w * h * 3), rgba, rgbOpaque;
@@ -530,7 +537,7 @@ TEST(ImageWriters, SavedPicturesReadBackWithAnIndependentReader) {
         rgba.insert(rgba.end(), {r, g, b, a});
         rgbOpaque.insert(rgbOpaque.end(), {r, g, b, 255});
     }
-    const std::string png = folder.File("out.png"), bmp = folder.File("out.bmp");
+    const std::string png = folder / "out.png", bmp = folder / "out.bmp";
     ASSERT_EQ(SavePngFile(png.c_str(), bgra.data(), w, h), 1);
     std::FILE* f = std::fopen(bmp.c_str(), "wb");
     ASSERT_EQ(WriteBmp24(f, bgr.data(), w, h), 1);
@@ -552,13 +559,13 @@ TEST(ImageWriters, SavedPicturesReadBackWithAnIndependentReader) {
 }
 
 TEST(ImageWriters, SavedFilesHoldNothingButThePicture) {
-    TempFolder folder;
+    TempDir folder;
     const Bytes bgr(3 * 2 * 3, 0xAB);
-    const std::string bmp = folder.File("pad.bmp");
+    const std::string bmp = folder / "pad.bmp";
     std::FILE* f = std::fopen(bmp.c_str(), "wb");
     ASSERT_EQ(WriteBmp24(f, bgr.data(), 3, 2), 1);
     std::fclose(f);
-    const Bytes b = ReadFile(bmp);
+    const Bytes b = ReadFileBytes(bmp);
     ASSERT_EQ(b.size(), 54u + 12 * 2);  // rows of 9 bytes padded to 12
     EXPECT_EQ(b[2] | (b[3] << 8), 78);
     EXPECT_EQ(b[10], 54);
@@ -569,10 +576,10 @@ TEST(ImageWriters, SavedFilesHoldNothingButThePicture) {
         for (int pad = 9; pad < 12; ++pad) EXPECT_EQ(b[54 + row * 12 + pad], 0) << row << " " << pad;
 
     const Bytes bgra(4 * 4 * 4, 0x11);
-    const std::string png = folder.File("plain.png");
+    const std::string png = folder / "plain.png";
     ASSERT_EQ(SavePngFile(png.c_str(), bgra.data(), 4, 4), 1);
     std::string types;
-    for (const Chunk& c : Chunks(ReadFile(png))) types += c.type + " ";
+    for (const Chunk& c : Chunks(ReadFileBytes(png))) types += c.type + " ";
     EXPECT_EQ(types.find("PLTE"), std::string::npos) << types;
     EXPECT_EQ(types.substr(0, 5), "IHDR ");
     EXPECT_EQ(types.substr(types.size() - 5), "IEND ");
@@ -582,13 +589,13 @@ TEST(ImageWriters, AFailedWriteIsReportedAsAFailure) {
     // A file-size limit makes the disk "fill up" part of the way through.
     testsupport::ChildResult r = testsupport::RunInChild([] {
         std::signal(SIGXFSZ, SIG_IGN);
-        TempFolder folder;
+        TempDir folder;
         rlimit limit{200, 200};
         setrlimit(RLIMIT_FSIZE, &limit);
         Bytes pixels(64 * 64 * 4);
         for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7919 >> 3);
-        const int png = SavePngFile(folder.File("big.png").c_str(), pixels.data(), 64, 64);
-        std::FILE* f = std::fopen(folder.File("big.bmp").c_str(), "wb");
+        const int png = SavePngFile((folder / "big.png").c_str(), pixels.data(), 64, 64);
+        std::FILE* f = std::fopen((folder / "big.bmp").c_str(), "wb");
         int bmp = WriteBmp24(f, pixels.data(), 64, 64);
         if (std::fclose(f) != 0) bmp = 0;
         std::printf("png %d bmp %d\n", png, bmp);
