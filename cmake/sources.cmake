@@ -60,23 +60,33 @@ set(GFX2D_SOURCES
   gfx2d/surface565_transform.cpp
   gfx2d/text.cpp)
 
-set(SOFTRENDER_SOURCES
-  softrender/render_context_interim.cpp)
-
 set(OBJECTS3D_SOURCES
   objects3d/revovavi3d.cpp)
 
 set(NET_SOURCES
   net/net_session.cpp)
 
+set(SOFTRENDER_SOURCES
+  softrender/fixed_math.cpp
+  softrender/fixed_tables.cpp
+  softrender/matrix_stack.cpp
+  softrender/rasterizer.cpp
+  softrender/render_context.cpp
+  softrender/vertex_processor.cpp)
+
 set(PLATFORM_GP2X_SOURCES
-  platform/gp2x/gp2x_blitter_interim.cpp
-  platform/gp2x/gp2x_display_interim.cpp
+  platform/gp2x/gp2x_blitter.cpp
+  platform/gp2x/gp2x_display.cpp
   platform/gp2x/input_standin.cpp
-  platform/gp2x/upper_memory_interim.cpp
-  platform/gp2x/sound_output.cpp)
+  platform/gp2x/sound_output.cpp
+  platform/gp2x/upper_memory.cpp)
 
 set(HOST_GP2X_SOURCES
+  host/gp2x/blitter_engine.cpp
+  host/gp2x/frame_png.cpp
+  host/gp2x/gp2x_chip.cpp
+  host/gp2x/gp2x_machine.cpp
+  host/gp2x/gp2x_presentation.cpp
   host/gp2x/gp2x_process.cpp)
 
 set(HOST_NETLIB_SOURCES

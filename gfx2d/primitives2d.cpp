@@ -95,7 +95,7 @@ void ApplyBlendFactor(float f) {
 }
 
 void OpenGLRevovavi::PlotPixel(float x, float y, std::uint32_t colour) {
-    if (std::uint16_t* p = ScreenPixel(Trunc(x), Trunc(y))) gDisplay.pixelWriter(p, ColourTo565(colour));
+    if (std::uint16_t* p = ScreenPixel(Trunc(x), Trunc(y))) gDisplay.WritePixel(p, ColourTo565(colour));
 }
 
 std::uint32_t OpenGLRevovavi::ReadPixel(int x, int y) {

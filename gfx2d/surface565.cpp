@@ -104,7 +104,7 @@ void Surface565::Blit(int x, int y, int sx1, int sy1, int sx2, int sy2) const {
         std::uint16_t* dst = gDisplay.backBuffer + static_cast<std::size_t>(dy + r) * gDisplay.width + dx;
         const bool skipKey = keyUsed && rowFlags[sy + r];
         for (int c = 0; c < cols; ++c)
-            if (!skipKey || src[c] != key) gDisplay.pixelWriter(dst + c, src[c]);
+            if (!skipKey || src[c] != key) gDisplay.WritePixel(dst + c, src[c]);
     }
 }
 
@@ -127,7 +127,7 @@ void Surface565::BlitScaled(int ix1, int iy1, int ix2, int iy2) const {
         for (std::int64_t i = skipX; i < endX; ++i) {
             const std::uint16_t p = srcRow[(i * width * fx) >> 16];
             if (blended) {
-                if (p != key) gDisplay.pixelWriter(dstRow + i, p);
+                if (p != key) gDisplay.WritePixel(dstRow + i, p);
             } else if (!keyUsed || p != key) {
                 dstRow[i] = p;
             }

@@ -122,7 +122,7 @@ TEST_F(SurfaceTest, KeyedAndBlendedBlits) {
     s.Blit(0, 0, 0, 0, 3, 2);
     EXPECT_EQ(ScreenAt(1, 0), kBlue);
     std::uint16_t expected = kBlue;
-    Gp2xDisplay::WritePixelAdd(&expected, NumberedPixel(2, 1));
+    gDisplay.WritePixelAdd(&expected, NumberedPixel(2, 1));
     EXPECT_EQ(ScreenAt(2, 1), expected);
 }
 
@@ -160,7 +160,7 @@ TEST_F(SurfaceTest, ScaledBlits) {
     w.BlitScaled(0, 0, 2, 1);
     EXPECT_EQ(ScreenAt(0, 0), kBlue);
     std::uint16_t added = kBlue;
-    Gp2xDisplay::WritePixelAdd(&added, kRed);
+    gDisplay.WritePixelAdd(&added, kRed);
     EXPECT_EQ(ScreenAt(1, 0), added);
     gDisplay.SetBlendMode(0);
     w.BlitScaled(0, 0, 2, 1);
