@@ -128,29 +128,19 @@ TEST_F(FontTest, BuiltinFontThroughTheCommands) {
 
 // A 128 x 64 font picture: background `back`, the glyph of "A" a white square
 // with a black middle.
-std::string WriteFontPicture(const gfxtest::TempDir& folder, std::uint32_t back) {
-    RgbaImage image;
-    MakeImage(image, 128, 64, [&](int x, int y) -> std::uint32_t {
+std::string WriteFontPicture(std::uint32_t back) {
+    const std::string path = "font" + std::to_string(back) + ".bmp";
+    gfxtest::WriteBmpPicture(path, 128, 64, [&](int x, int y) -> std::uint32_t {
         const int gx = x - 8, gy = y - 32;  // cell of code 65
-        if (gx >= 1 && gx <= 5 && gy >= 1 && gy <= 5) return gx == 3 && gy == 3 ? 0xFF000000 : 0xFFFFFFFF;
-        return 0xFF000000 | back;
+        if (gx >= 1 && gx <= 5 && gy >= 1 && gy <= 5) return gx == 3 && gy == 3 ? 0x000000 : 0xFFFFFF;
+        return back;
     });
-    std::vector<std::uint8_t> bgr(128 * 64 * 3);
-    for (int i = 0; i < 128 * 64; ++i) {
-        bgr[i * 3] = image.data[i * 4 + 2];
-        bgr[i * 3 + 1] = image.data[i * 4 + 1];
-        bgr[i * 3 + 2] = image.data[i * 4];
-    }
-    const std::string path = folder / ("font" + std::to_string(back) + ".bmp");
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    WriteBmp24(f, bgr.data(), 128, 64);
-    std::fclose(f);
     return path;
 }
 
 TEST_F(FontTest, TheFontKeyAloneDecidesWhatIsCutOut) {
     // Default key black: a black background is cut away (and black strokes with it).
-    const std::string blackBack = WriteFontPicture(folder_, 0x000000);
+    const std::string blackBack = WriteFontPicture(0x000000);
     CmdLoadFont(BasicString(blackBack.c_str()), 1);
     FillScreen(kBlue);
     CmdPrintText(BasicString("A"), 0, 0);
@@ -161,7 +151,7 @@ TEST_F(FontTest, TheFontKeyAloneDecidesWhatIsCutOut) {
     // Key 0x8000FF: a background of that colour is cut away and black glyph
     // pixels stay visible.
     g().SetColourKey(0x8000FF);
-    const std::string keyBack = WriteFontPicture(folder_, 0x8000FF);
+    const std::string keyBack = WriteFontPicture(0x8000FF);
     CmdLoadFont(BasicString(keyBack.c_str()), 1);
     FillScreen(kBlue);
     CmdPrintText(BasicString("A"), 0, 0);

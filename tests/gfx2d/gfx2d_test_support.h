@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gfx2d/colour565.h"
+#include "gfx2d/image_files.h"
 #include "gfx2d/opengl_revovavi.h"
 #include "gfx2d/rgba_image.h"
 #include "platform/gp2x/gp2x_display.h"
@@ -39,6 +40,24 @@ inline void MakeImage(RgbaImage& image, int w, int h, const std::function<std::u
             p[2] = (c >> 16) & 0xFF;
             p[3] = c >> 24;
         }
+}
+
+// Writes a 24-bit BMP with the engine's writer; colour(x, y) is 0xBBGGRR.
+inline void WriteBmpPicture(const std::string& path, int w, int h,
+                            const std::function<std::uint32_t(int, int)>& colour) {
+    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t c = colour(x, y);
+            std::uint8_t* p = &bgr[(static_cast<std::size_t>(y) * w + x) * 3];
+            p[0] = static_cast<std::uint8_t>(c >> 16);
+            p[1] = static_cast<std::uint8_t>(c >> 8);
+            p[2] = static_cast<std::uint8_t>(c);
+        }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    WriteBmp24(f, bgr.data(), w, h);
+    std::fclose(f);
 }
 
 inline std::uint16_t& ScreenAt(int x, int y) { return gDisplay.backBuffer[y * gDisplay.width + x]; }

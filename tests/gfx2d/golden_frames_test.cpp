@@ -14,6 +14,7 @@
 namespace {
 
 using gfxtest::MakeImage;
+using gfxtest::WriteBmpPicture;
 
 const std::string kGoldenDir = GFX2D_GOLDEN_DIR "/";
 
@@ -30,25 +31,9 @@ std::vector<std::uint8_t> FrameBgra() {
     return out;
 }
 
-// Writes a picture file with the BMP writer; colour(x, y) is 0xBBGGRR.
-void WriteBmp(const std::string& name, int w, int h, const std::function<std::uint32_t(int, int)>& colour) {
-    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * h * 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t c = colour(x, y);
-            std::uint8_t* p = &bgr[(static_cast<std::size_t>(y) * w + x) * 3];
-            p[0] = static_cast<std::uint8_t>(c >> 16);
-            p[1] = static_cast<std::uint8_t>(c >> 8);
-            p[2] = static_cast<std::uint8_t>(c);
-        }
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    WriteBmp24(f, bgr.data(), w, h);
-    std::fclose(f);
-}
-
 // A 32 x 24 face: a yellow disc with eyes on a key-coloured ground.
 void WriteFace(const std::string& name) {
-    WriteBmp(name, 32, 24, [](int x, int y) -> std::uint32_t {
+    WriteBmpPicture(name, 32, 24, [](int x, int y) -> std::uint32_t {
         const int dx = x - 16, dy = y - 12;
         if (dx * dx + dy * dy > 11 * 11) return 0x8000FF;
         if ((x == 12 || x == 20) && y >= 8 && y <= 10) return 0x000000;
@@ -147,7 +132,7 @@ TEST_F(GoldenFrames, RotatedAndZoomedBlits) {
 
 TEST_F(GoldenFrames, AnimationFrames) {
     // A 64 x 48 strip of 16 x 16 frames: 4 per row, 3 rows, a bar that grows.
-    WriteBmp("strip.bmp", 64, 48, [](int x, int y) -> std::uint32_t {
+    WriteBmpPicture("strip.bmp", 64, 48, [](int x, int y) -> std::uint32_t {
         const int frame = (y / 16) * 4 + x / 16, fx = x % 16, fy = y % 16;
         if (fx == 0 || fy == 0) return 0x808080;
         if (fy >= 4 && fy <= 11 && fx >= 2 && fx <= 1 + frame) return 0x00FF00 | static_cast<std::uint32_t>(frame * 20);
@@ -210,7 +195,7 @@ TEST_F(GoldenFrames, TextInALoadedFont) {
     // coloured by row, on a key-coloured ground, black outlines kept.
     RgbaImage builtin;
     builtin.BuildBuiltinFontImage();
-    WriteBmp("myfont.bmp", 256, 128, [&](int x, int y) -> std::uint32_t {
+    WriteBmpPicture("myfont.bmp", 256, 128, [&](int x, int y) -> std::uint32_t {
         const std::uint8_t* p = builtin.Pixel(x / 2, y / 2);
         if (p[3] == 0) return 0x8000FF;
         if (p[0] == 8) return 0x000000;

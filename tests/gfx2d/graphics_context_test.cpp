@@ -21,20 +21,8 @@ class ContextTest : public gfxtest::ContextTest {
 protected:
     // A BMP of w x h from colour(x, y) (0xBBGGRR), written into the test's folder.
     std::string Picture(const std::string& name, int w, int h, const std::function<std::uint32_t(int, int)>& colour) {
-        std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * h * 3);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const std::uint32_t c = colour(x, y);
-                std::uint8_t* p = &bgr[(static_cast<std::size_t>(y) * w + x) * 3];
-                p[0] = static_cast<std::uint8_t>(c >> 16);
-                p[1] = static_cast<std::uint8_t>(c >> 8);
-                p[2] = static_cast<std::uint8_t>(c);
-            }
-        const std::string path = folder_ / (name);
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        WriteBmp24(f, bgr.data(), w, h);
-        std::fclose(f);
-        return path;
+        gfxtest::WriteBmpPicture(name, w, h, colour);
+        return folder_ / name;
     }
 };
 

@@ -188,62 +188,47 @@ TEST(BmpReader, BottomUpAndTopDownRowsBothComeOutTopRowFirst) {
     EXPECT_EQ(Rgba(*image), "0,0,255,255,255,0,0,255,");  // blue on top: top-down
 }
 
-TEST(BmpReader, TwelveByteHeaderWith32Bits) {
+TEST(BmpReader, PixelsOfSmallPictures) {
     TempDir dir;
-    // No common tool writes this combination; the layout is the 12-byte header
-    // followed by 4-byte pixels whose fourth byte is ignored.
-    BmpSpec s;
-    s.headerSize = 12;
-    s.width = 2;
-    s.height = 1;
-    s.bits = 32;
-    Bytes b = MakeBmp(s);
-    const std::uint8_t px[8] = {10, 20, 30, 0, 40, 50, 60, 7};
-    std::copy(px, px + 8, b.begin() + 26);
-    RgbaImage* image = LoadBmpBytes(b);
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(Rgba(*image), "30,20,10,255,60,50,40,255,");
-}
-
-TEST(BmpReader, KeyColourPixelsBecomeClearBlack) {
-    TempDir dir;
-    BmpSpec s;
-    s.width = 2;
-    s.height = 1;
-    Bytes b = MakeBmp(s);
-    const std::uint8_t px[6] = {255, 0, 255, 255, 0, 254};  // magenta, then almost magenta
-    std::copy(px, px + 6, b.begin() + 54);
-    RgbaImage* image = LoadBmpBytes(b, 0xFF00FF);
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(Rgba(*image), "0,0,0,0,254,0,255,255,");
-}
-
-TEST(BmpReader, PaletteIndexPastThePaletteIsBlack) {
-    TempDir dir;
-    BmpSpec s;
-    s.width = 3;
-    s.height = 1;
-    s.bits = 8;
-    s.paletteEntries = 2;
-    Bytes b = MakeBmp(s);
-    b[62] = 1;    // a palette colour
-    b[63] = 2;    // past the palette
-    b[64] = 255;  // far past it
-    RgbaImage* image = LoadBmpBytes(b);
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(Rgba(*image), "254,5,3,255,0,0,0,255,0,0,0,255,");
-}
-
-TEST(BmpReader, CompressionFieldOfOtherDepthsIsIgnored) {
-    TempDir dir;
-    BmpSpec s;
-    s.width = 1;
-    s.height = 1;
-    s.compression = 1;  // run-length claimed for a 24-bit picture
-    s.fill = 9;
-    RgbaImage* image = LoadBmpBytes(MakeBmp(s));
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(Rgba(*image), "9,9,9,255,");
+    struct Case {
+        const char* what;
+        BmpSpec spec;
+        Bytes pixels;  // the first pixel bytes after the headers and palette
+        std::uint32_t key;
+        const char* expected;
+    };
+    auto spec = [](int headerSize, int width, int bits, int paletteEntries, std::uint32_t compression) {
+        BmpSpec s;
+        s.headerSize = headerSize;
+        s.width = width;
+        s.height = 1;
+        s.bits = bits;
+        s.paletteEntries = paletteEntries;
+        s.compression = compression;
+        s.fill = 9;
+        return s;
+    };
+    const Case cases[] = {
+        // No common tool writes this combination: 4-byte pixels whose fourth
+        // byte is not read, after a 12-byte header.
+        {"12-byte header with 32 bits", spec(12, 2, 32, 0, 0), {10, 20, 30, 0, 40, 50, 60, 7}, kNoColourKey,
+         "30,20,10,255,60,50,40,255,"},
+        {"key colour becomes clear black", spec(40, 2, 24, 0, 0), {255, 0, 255, 255, 0, 254}, 0xFF00FF,
+         "0,0,0,0,254,0,255,255,"},
+        // Palette entry i of MakeBmp is R 255 - i, G 5 i, B 3 i.
+        {"index past the palette is black", spec(40, 3, 8, 2, 0), {1, 2, 255}, kNoColourKey,
+         "254,5,3,255,0,0,0,255,0,0,0,255,"},
+        {"run-length claimed for 24 bits is ignored", spec(40, 1, 24, 0, 1), {}, kNoColourKey, "9,9,9,255,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = MakeBmp(c.spec);
+        const std::size_t at = 14 + c.spec.headerSize + c.spec.paletteEntries * (c.spec.headerSize == 12 ? 3 : 4);
+        std::copy(c.pixels.begin(), c.pixels.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+        RgbaImage* image = LoadBmpBytes(b, c.key);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(Rgba(*image), c.expected);
+    }
 }
 
 // A palette picture of 4 x 3 with a run-length stream.

@@ -27,26 +27,13 @@ constexpr std::uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F, kKey = 0
 class PictureCommandsTest : public gfxtest::ContextTest {
 protected:
     // A 24-bit BMP of one colour (0xBBGGRR) with a key-coloured top-left pixel.
-    static Bytes Bmp(int w, int h, std::uint32_t colour) {
-        std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * h * 3);
-        for (int i = 0; i < w * h; ++i) {
-            const std::uint32_t c = i == 0 ? 0x8000FF : colour;
-            bgr[i * 3] = static_cast<std::uint8_t>(c >> 16);
-            bgr[i * 3 + 1] = static_cast<std::uint8_t>(c >> 8);
-            bgr[i * 3 + 2] = static_cast<std::uint8_t>(c);
-        }
-        std::FILE* f = std::tmpfile();
-        WriteBmp24(f, bgr.data(), w, h);
-        Bytes out(static_cast<std::size_t>(std::ftell(f)));
-        std::rewind(f);
-        if (!out.empty() && std::fread(out.data(), out.size(), 1, f) != 1) out.clear();
-        std::fclose(f);
-        return out;
+    static void Bmp(const std::string& name, int w, int h, std::uint32_t colour) {
+        gfxtest::WriteBmpPicture(name, w, h, [=](int x, int y) { return x + y == 0 ? 0x8000FFu : colour; });
     }
 };
 
 TEST_F(PictureCommandsTest, LoadingSprites) {
-    gfxtest::WriteFileBytes("Ship.bmp", Bmp(8, 4, 0x00FF00));
+    Bmp("Ship.bmp", 8, 4, 0x00FF00);
     g().SetAnimFrameSize(2, 4, 4);
     // The name is found whatever its letter case.
     EXPECT_EQ(CaptureStdout([] { LOADSPRITE(BasicString("ship.BMP"), 2.9); }).find("LOADSPRITE"),
@@ -82,7 +69,7 @@ TEST_F(PictureCommandsTest, LoadingSprites) {
 }
 
 TEST_F(PictureCommandsTest, LoadingAnimations) {
-    gfxtest::WriteFileBytes("walk.bmp", Bmp(96, 64, 0xFF0000));
+    Bmp("walk.bmp", 96, 64, 0xFF0000);
     CmdLoadAnimation(BasicString("walk.bmp"), 6, 32, 32.7);
     EXPECT_EQ(g().Info(6)->frameWidth, 32);
     EXPECT_EQ(g().Info(6)->frameHeight, 32);
@@ -91,7 +78,8 @@ TEST_F(PictureCommandsTest, LoadingAnimations) {
 }
 
 TEST_F(PictureCommandsTest, PicturesComeFromThePackedArchiveToo) {
-    const Bytes picture = Bmp(5, 5, 0xFF00FF);
+    Bmp("picture.bmp", 5, 5, 0xFF00FF);
+    const Bytes picture = ReadFileBytes("picture.bmp");
     testsupport::WriteFileBytes(
         "media.vdl", testsupport::PackArchive({{"packed.bmp", testsupport::StoreMember(picture), {}, {}}}));
     folder_.UseAsTmpdir();
@@ -107,7 +95,7 @@ TEST_F(PictureCommandsTest, PicturesComeFromThePackedArchiveToo) {
 }
 
 TEST_F(PictureCommandsTest, LoadingTheBackground) {
-    gfxtest::WriteFileBytes("sky.bmp", Bmp(320, 240, 0xFF0000));
+    Bmp("sky.bmp", 320, 240, 0xFF0000);
     FillScreen(kRed);
     EXPECT_EQ(CaptureStdout([] { CmdLoadBackground(BasicString("sky.bmp")); }), "Loadbmp\nVandreling\nOK?\n");
     // Drawn at once, with no transparent colour: the key-coloured pixel shows.
@@ -139,7 +127,7 @@ TEST_F(PictureCommandsTest, LoadingTheBackground) {
 }
 
 TEST_F(PictureCommandsTest, FadingToANewBackground) {
-    gfxtest::WriteFileBytes("next.bmp", Bmp(320, 240, 0xFF0000));
+    Bmp("next.bmp", 320, 240, 0xFF0000);
     // A missing picture changes nothing.
     FillScreen(kGreen);
     const double before = ClockMs();
@@ -167,7 +155,7 @@ TEST_F(PictureCommandsTest, FadingToANewBackground) {
 
 TEST_F(PictureCommandsTest, FontsLoadFromFilesAndFallBackToTheBuiltInFont) {
     // A 256 x 128 font picture: 16 x 16 glyphs.
-    gfxtest::WriteFileBytes("big.bmp", Bmp(256, 128, 0xFFFFFF));
+    Bmp("big.bmp", 256, 128, 0xFFFFFF);
     CmdLoadFont(BasicString("BIG.bmp"), 3);
     EXPECT_EQ(gCurrentFontSlot, 3);
     BasicNumber w, h;
