@@ -110,7 +110,10 @@ int OpenPngFile(const char* fileName, int& width, int& height, int& rowBytes, in
         return 0;
     }
     png_set_read_fn(gReadPng, gReadSource, PngReadCallback);
+    // Bounds on what a file can make libpng allocate: the picture size, and the
+    // size of any one chunk kept in memory.
     png_set_user_limits(gReadPng, kMaxImageSide, kMaxImageSide);
+    png_set_chunk_malloc_max(gReadPng, 8 * 1024 * 1024);
 
     PngHeader header{};
     if (!ReadPngHeader(&header)) {

@@ -3,6 +3,7 @@
 #include "gfx2d/surface565.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "gfx2d/colour565.h"
 #include "gfx2d/image_files.h"
@@ -117,20 +118,27 @@ void Surface565::BlitScaled(int ix1, int iy1, int ix2, int iy2) const {
     const std::int64_t endX = x2 > gDisplay.clipWidth ? gDisplay.clipWidth - x1 : x2 - x1;
     const std::int64_t endY = y2 > gDisplay.clipHeight ? gDisplay.clipHeight - y1 : y2 - y1;
     if (endX - skipX <= 0 || endY - skipY <= 0) return;
-    // One division per axis; the steps are 16.16.
+    // One division per axis; the steps are 16.16.  The source column of each
+    // destination column is worked out once, not once per row.
     const std::int64_t fx = 65536 / (x2 - x1), fy = 65536 / (y2 - y1);
+    std::vector<std::int32_t> columns(static_cast<std::size_t>(endX - skipX));
+    for (std::int64_t i = skipX; i < endX; ++i)
+        columns[static_cast<std::size_t>(i - skipX)] = static_cast<std::int32_t>((i * width * fx) >> 16);
     const bool blended = gDisplay.blendValue != 0;
+    const std::size_t n = columns.size();
     for (std::int64_t j = skipY; j < endY; ++j) {
         const std::uint16_t* srcRow = pixels + ((j * height * fy) >> 16) * width;
-        std::uint16_t* dstRow = gDisplay.backBuffer + (y1 + j + gDisplay.originY) * gDisplay.width + x1 +
-                                gDisplay.originX;
-        for (std::int64_t i = skipX; i < endX; ++i) {
-            const std::uint16_t p = srcRow[(i * width * fx) >> 16];
-            if (blended) {
-                if (p != key) gDisplay.WritePixel(dstRow + i, p);
-            } else if (!keyUsed || p != key) {
-                dstRow[i] = p;
-            }
+        std::uint16_t* dst = gDisplay.backBuffer + (y1 + j + gDisplay.originY) * gDisplay.width + x1 + skipX +
+                             gDisplay.originX;
+        if (blended) {
+            // The key test ignores whether the picture has key pixels.
+            for (std::size_t i = 0; i < n; ++i)
+                if (srcRow[columns[i]] != key) gDisplay.WritePixel(dst + i, srcRow[columns[i]]);
+        } else if (keyUsed) {
+            for (std::size_t i = 0; i < n; ++i)
+                if (srcRow[columns[i]] != key) dst[i] = srcRow[columns[i]];
+        } else {
+            for (std::size_t i = 0; i < n; ++i) dst[i] = srcRow[columns[i]];
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "gfx2d/image_files.h"
+#include "gfx2d/opengl_revovavi.h"
 #include "tests/gfx2d/gfx2d_test_support.h"
 
 namespace {
@@ -319,6 +321,41 @@ TEST_F(SurfaceTest, Collision) {
     EXPECT_EQ(a.TestCollisionRect(0, 0, 50, 50, 10, 10, b, 0, 0, 0, 0, 10, 10), 0);
     EXPECT_EQ(a.TestCollisionRect(0, 0, -20, -20, 10, 10, b, 0, 0, 0, 0, 10, 10), 0);
     EXPECT_EQ(holes.TestCollisionRect(0, 0, -5, -5, 30, 30, dot, 20, 20, -1, -1, 5, 5), 0);
+}
+
+TEST_F(SurfaceTest, PictureFiles) {
+    // Built straight from a file, with the key and a part of the picture.
+    const std::string fixture = GFX2D_FIXTURES_DIR "/images/bmp40_24bit.bmp";
+    RgbaImage whole;
+    ASSERT_EQ(LoadBmpImage(whole, fixture.c_str(), kNoColourKey), 1);
+    const std::uint8_t* corner = whole.Pixel(2, 1);
+    const std::uint32_t key = corner[0] | (corner[1] << 8) | (corner[2] << 16);
+    Surface565 s;
+    Surface565::ClipRect rect{2, 100, 1, 3};
+    ASSERT_EQ(s.LoadFile(fixture.c_str(), key, &rect), 1);
+    EXPECT_EQ(s.width, 11);
+    EXPECT_EQ(s.height, 3);
+    EXPECT_EQ(s.keyUsed, 1);
+    EXPECT_EQ(s.pixels[0], ColourTo565(key));
+    EXPECT_EQ(s.pixels[1], Rgb8To565(whole.Pixel(3, 1)[0], whole.Pixel(3, 1)[1], whole.Pixel(3, 1)[2]));
+    EXPECT_EQ(s.LoadFile("no such picture.bmp", 0), 0);
+
+    // The plain BMP writer: every pixel as the screen stores it, no key rule.
+    ASSERT_EQ(WriteBmpFile(s, "surface.bmp"), 1);
+    RgbaImage back;
+    ASSERT_EQ(LoadBmpImage(back, "surface.bmp", kNoColourKey), 1);
+    ASSERT_EQ(back.width, 11);
+    for (int i = 0; i < 11 * 3; ++i) {
+        const std::uint8_t* p = back.data + i * 4;
+        EXPECT_EQ(Rgb8To565(p[0], p[1], p[2]), s.pixels[i]) << i;
+    }
+    std::string log;
+    {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(WriteBmpFile(s, "no/such/folder/s.bmp"), 0);
+        log = testing::internal::GetCapturedStdout();
+    }
+    EXPECT_NE(log.find("can't open out file no/such/folder/s.bmp\n"), std::string::npos) << log;
 }
 
 TEST_F(SurfaceTest, CopiesAndBuilders) {
