@@ -1,6 +1,6 @@
 // The presentation of the simulated screen: the settings it takes from the
 // environment, frames saved as PNG and compared pixel for pixel, the frame
-// limit, the stand-in graphics context presenting through the display, and a
+// limit, the graphics context presenting through the display, and a
 // real window under Xvfb.
 #include "host/gp2x/gp2x_presentation.h"
 
