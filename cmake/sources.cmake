@@ -52,6 +52,7 @@ set(GFX2D_SOURCES
   gfx2d/picture_commands.cpp
   gfx2d/png_read.cpp
   gfx2d/png_write.cpp
+  gfx2d/polygons.cpp
   gfx2d/primitives2d.cpp
   gfx2d/rgba_image.cpp
   gfx2d/sprites.cpp
