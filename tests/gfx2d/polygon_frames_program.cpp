@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "gfx2d/commands2d.h"
-#include "gfx2d/image_files.h"
 #include "runtime/engine_startup.h"
 #include "runtime/error_state.h"
 #include "runtime/frame_flip.h"
 #include "runtime/program_end.h"
+#include "tests/gfx2d/picture_writer.h"
 
 namespace {
 
@@ -25,20 +25,8 @@ std::string gFolder;
 
 // A 24-bit BMP in the picture folder; colour(x, y) is 0xBBGGRR.
 std::string Picture(const char* name, int w, int h, const std::function<std::uint32_t(int, int)>& colour) {
-    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * h * 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t c = colour(x, y);
-            std::uint8_t* p = &bgr[(static_cast<std::size_t>(y) * w + x) * 3];
-            p[0] = static_cast<std::uint8_t>(c >> 16);
-            p[1] = static_cast<std::uint8_t>(c >> 8);
-            p[2] = static_cast<std::uint8_t>(c);
-        }
     const std::string path = gFolder + "/" + name;
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        WriteBmp24(f, bgr.data(), w, h);
-        std::fclose(f);
-    }
+    gfxtest::WriteBmpFile(path, w, h, colour);
     return path;
 }
 
@@ -91,25 +79,28 @@ void ColouredPolygons() {
     CmdEndPolygon();
 }
 
+// Sprite 2 on the rectangle (x0, y0)..(x1, y1), u from 0 to uRight picture
+// pixels, v over the picture's 32 rows; colours at the top-left, bottom-left,
+// bottom-right and top-right corners.
+void TexturedRect(int x0, int y0, int x1, int y1, int uRight, const std::uint32_t (&colours)[4]) {
+    CmdBeginPolygon(2);
+    Vertex(x0, y0, 0, 0, colours[0]);
+    Vertex(x0, y1, 0, 32, colours[1]);
+    Vertex(x1, y1, uRight, 32, colours[2]);
+    Vertex(x1, y0, uRight, 0, colours[3]);
+    CmdEndPolygon();
+}
+
 void TexturedPolygons(const std::string& picture) {
     Stripes();
     LOADSPRITE(BasicString(picture.c_str()), 2);
     const std::uint32_t white = 0xFFFFFF;
-    // The whole picture, then the same modulated by a colour at each corner.
-    CmdBeginPolygon(2);
-    Vertex(10, 10, 0, 0, white);
-    Vertex(10, 74, 0, 32, white);
-    Vertex(138, 74, 64, 32, white);
-    Vertex(138, 10, 64, 0, white);
-    CmdEndPolygon();
-    CmdBeginPolygon(2);
-    Vertex(160, 10, 0, 0, 0x0000FF);
-    Vertex(160, 74, 0, 32, 0x00FF00);
-    Vertex(288, 74, 64, 32, 0xFF0000);
-    Vertex(288, 10, 64, 0, white);
-    CmdEndPolygon();
-    // A turned quad, a triangle cut from the picture's middle, and a strip
-    // that repeats the picture three times across.
+    // The whole picture, the same modulated by a colour at each corner, and a
+    // strip that repeats the picture three times across.
+    TexturedRect(10, 10, 138, 74, 64, {white, white, white, white});
+    TexturedRect(160, 10, 288, 74, 64, {0x0000FF, 0x00FF00, 0xFF0000, white});
+    TexturedRect(10, 200, 310, 232, 192, {white, white, white, white});
+    // A turned quad and a triangle cut from the picture's middle.
     CmdBeginPolygon(2);
     Vertex(60, 90, 0, 0, white);
     Vertex(20, 150, 0, 32, white);
@@ -120,12 +111,6 @@ void TexturedPolygons(const std::string& picture) {
     Vertex(150, 100, 16, 8, white);
     Vertex(150, 180, 16, 24, 0x80FFFF);
     Vertex(230, 180, 48, 24, white);
-    CmdEndPolygon();
-    CmdBeginPolygon(2);
-    Vertex(10, 200, 0, 0, white);
-    Vertex(10, 232, 0, 32, white);
-    Vertex(310, 232, 192, 32, white);
-    Vertex(310, 200, 192, 0, white);
     CmdEndPolygon();
 }
 

@@ -31,6 +31,15 @@ protected:
         ASSERT_EQ(g().LoadSpriteImage(sprite, "quarters.bmp", kKey), 1);
     }
     const PolygonVertex& Vertex(int i) { return gPolygonBatch.vertices.items[i]; }
+    // A 32 x 32 sprite on the 64 x 64 square at (x, y), in one colour.
+    static void TexturedSquare(int sprite, int x, int y, std::uint32_t colour) {
+        CmdBeginPolygon(sprite);
+        CmdAddPolygonVertex(x, y, 0, 0, colour);
+        CmdAddPolygonVertex(x, y + 64, 0, 32, colour);
+        CmdAddPolygonVertex(x + 64, y + 64, 32, 32, colour);
+        CmdAddPolygonVertex(x + 64, y, 32, 0, colour);
+        CmdEndPolygon();
+    }
 };
 
 TEST_F(Polygons, AShadedTriangleOfThreeColours) {
@@ -104,12 +113,7 @@ TEST_F(Polygons, TheFanStaysUntilTheNextBegin) {
 TEST_F(Polygons, ATexturedSquareShowsThePictureWithItsKeyTransparent) {
     LoadQuarters(3, 32, 32);
     gfxtest::FillScreen(0x1234);
-    CmdBeginPolygon(3);
-    CmdAddPolygonVertex(100, 100, 0, 0, 0xFFFFFF);
-    CmdAddPolygonVertex(100, 164, 0, 32, 0xFFFFFF);
-    CmdAddPolygonVertex(164, 164, 32, 32, 0xFFFFFF);
-    CmdAddPolygonVertex(164, 100, 32, 0, 0xFFFFFF);
-    CmdEndPolygon();
+    TexturedSquare(3, 100, 100, 0xFFFFFF);
     EXPECT_EQ(ScreenAt(110, 110), 0xF800);  // red top left
     EXPECT_EQ(ScreenAt(150, 110), 0x07E0);
     EXPECT_EQ(ScreenAt(110, 150), 0x001F);
@@ -117,12 +121,7 @@ TEST_F(Polygons, ATexturedSquareShowsThePictureWithItsKeyTransparent) {
     EXPECT_GT(CountColour(0x1234, 100, 100, 164, 164), 0) << "the key pixel leaves the screen as it was";
     EXPECT_EQ(CountColour(0x1234, 100, 100, 164, 164), 4);  // one texel shown 2 x 2
     // Modulated by a colour: half green.
-    CmdBeginPolygon(3);
-    CmdAddPolygonVertex(0, 0, 0, 0, 0x008000);
-    CmdAddPolygonVertex(0, 64, 0, 32, 0x008000);
-    CmdAddPolygonVertex(64, 64, 32, 32, 0x008000);
-    CmdAddPolygonVertex(64, 0, 32, 0, 0x008000);
-    CmdEndPolygon();
+    TexturedSquare(3, 0, 0, 0x008000);
     EXPECT_EQ(ScreenAt(40, 40), 31 << 5);  // the white quarter, green times 128 / 255 only
 }
 
