@@ -19,10 +19,14 @@ set(RUNTIME_GP2X_SOURCES
   runtime/engine_log_stdout.cpp
   runtime/engine_startup.cpp
   runtime/frame_flip.cpp
+  runtime/input_commands.cpp
   runtime/music_state.cpp
-  runtime/program_end.cpp)
+  runtime/platform_info.cpp
+  runtime/program_end.cpp
+  runtime/sound_commands.cpp)
 
 set(FILES_SOURCES
+  files/file_resolution_interim.cpp
   files/media_archive.cpp)
 
 set(GFX2D_SOURCES
@@ -35,11 +39,13 @@ set(NET_SOURCES
   net/net_session.cpp)
 
 set(PLATFORM_GP2X_SOURCES
-  platform/gp2x/input_standin.cpp
+  platform/gp2x/gp2x_input.cpp
   platform/gp2x/sound_output.cpp)
 
 set(HOST_GP2X_SOURCES
-  host/gp2x/gp2x_process.cpp)
+  host/gp2x/gp2x_devices.cpp
+  host/gp2x/gp2x_process.cpp
+  host/gp2x/input_script.cpp)
 
 set(HOST_NETLIB_SOURCES
   host/netlib/nl.cpp)

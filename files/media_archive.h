@@ -19,3 +19,8 @@ struct MediaArchive {
 // Gives DataArchive the first path and MusicArchive the second (each record is
 // reset first).
 void SetMediaArchivePaths(const BasicString& dataArchivePath, const BasicString& musicArchivePath);
+
+// The name to open for a medium: the file itself when it exists, otherwise a
+// temporary file extracted from the record's archive.  1 when output names a
+// file to open; 0 (output emptied) when nothing was found.  output may be name.
+int ResolveMediaFile(MediaArchive* archive, const BasicString& name, BasicString& output);
