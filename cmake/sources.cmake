@@ -5,17 +5,23 @@ set(RUNTIME_TEXT_SOURCES
   runtime/string/basic_string.cpp
   runtime/string/number_text.cpp
   runtime/string/text_concat.cpp
-  runtime/string/mixed_compare.cpp)
+  runtime/string/mixed_compare.cpp
+  runtime/string/string_functions.cpp)
 
 set(RUNTIME_SHARED_SOURCES
   ${RUNTIME_TEXT_SOURCES}
   runtime/array/num_array.cpp
+  runtime/string/text_split.cpp
+  runtime/call_by_name.cpp
   runtime/data_block.cpp
   runtime/engine_clock.cpp
   runtime/error_state.cpp
   runtime/maths.cpp)
 
 set(RUNTIME_GP2X_SOURCES
+  runtime/string/working_dir_text.cpp
+  runtime/directory_list.cpp
+  runtime/library_registry.cpp
   runtime/engine_log_stdout.cpp
   runtime/engine_startup.cpp
   runtime/frame_flip.cpp
@@ -27,7 +33,8 @@ set(RUNTIME_GP2X_SOURCES
 
 set(FILES_SOURCES
   files/file_resolution_interim.cpp
-  files/media_archive.cpp)
+  files/media_archive.cpp
+  files/wildcard.cpp)
 
 set(GFX2D_SOURCES
   gfx2d/graphics_standin.cpp)
@@ -52,6 +59,7 @@ set(HOST_NETLIB_SOURCES
 
 set(GAME_SOURCES
   game/main_program_standin.cpp
+  game/plok_call_table.cpp
   game/plok_data.cpp
   game/plok_globals.cpp
   game/program_entry.cpp)

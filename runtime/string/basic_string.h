@@ -70,6 +70,15 @@ public:
     BasicString& AppendFloat(float value);
     BasicString& AppendNumber(double value);
 
+    // Case copies and in-place clean-up (string_functions.cpp).  Only the ASCII
+    // letters change: the locale never decides what a letter is.
+    static BasicString ToLower(const BasicString& text);
+    static BasicString ToUpper(const BasicString& text);
+    // Drops bytes below 32 from the end (line ends read from files).
+    void TrimTrailingControl() noexcept;
+    // Turns every backslash into a slash, in place (paths written for Windows).
+    void BackslashToSlash() noexcept;
+
     // Sets the length field directly; for writers that fill Buffer() themselves
     // and know the length (the caller keeps the invariants).
     void SetLengthUnchecked(std::uint32_t n) noexcept { length_ = n; }

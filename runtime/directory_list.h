@@ -1,0 +1,15 @@
+// The directory listing command: the entries of the working directory in a
+// string array, every sub-directory first ("." and ".." included, whatever the
+// pattern), then the files whose names match the wildcard pattern
+// (files/wildcard.h).  The program moves between folders by changing the
+// working directory.
+#pragma once
+
+#include "config/build_constants.h"
+#include "runtime/array/num_array.h"
+#include "runtime/string/basic_string.h"
+
+// Dimensions array anew with the names, each group in the order the system
+// yields the entries, and returns directories x 65536 + files (a 32-bit sum).
+// A directory that cannot be read gives no elements and 0.
+BasicNumber ListDirectory(const BasicString& pattern, StringArray& array);
