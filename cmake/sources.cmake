@@ -37,6 +37,7 @@ set(FILES_SOURCES
   files/wildcard.cpp)
 
 set(GFX2D_SOURCES
+  gfx2d/commands2d_interim.cpp
   gfx2d/graphics_standin.cpp)
 
 set(OBJECTS3D_SOURCES
@@ -58,7 +59,7 @@ set(HOST_NETLIB_SOURCES
   host/netlib/nl.cpp)
 
 set(GAME_SOURCES
-  game/main_program_standin.cpp
+  game/main_program.cpp
   game/plok_call_table.cpp
   game/plok_data.cpp
   game/plok_globals.cpp

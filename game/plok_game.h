@@ -24,8 +24,21 @@ extern NumArray plok_map;
 extern DataBlock gPlokData;
 extern const DataItem kPlokDataItems[2436];
 
+// d = 0: 1 when shape b in rotation u with its grid at playfield cell (qx, qy)
+// overlaps a cell that is not empty, else 0.  d = 1: draws it there in 6-pixel
+// steps and answers 0.  Any other d: 0.
+BasicNumber PieceTestOrDraw(BasicNumber qx, BasicNumber qy, BasicNumber b, BasicNumber u, BasicNumber d);
+// Writes the piece into the playfield, brings the next piece in and ends the
+// game when that has no room.
+BasicNumber PlacePiece(BasicNumber qx, BasicNumber qy, BasicNumber b, BasicNumber u);
 // The BASIC main program: never returns.
 [[noreturn]] void MainProgram();
+
+// Defined by the source, called by nothing.
+BasicNumber EmptySub();
+BasicNumber ApplyProjectOptions();
+BasicNumber RowHasGap(BasicNumber r);
+BasicNumber LoadPlayfieldData();
 
 // The generated entry: stores the project options, starts the engine, runs the
 // main program and ends it.

@@ -13,3 +13,9 @@ void CmdLoadFont(BasicString fileName, BasicNumber slot);
 void CmdQueryFontSize(BasicNumber& width, BasicNumber& height);
 void CmdPrintText(const BasicString& text, BasicNumber x, BasicNumber y);
 void CmdSetFrameRateLimit(BasicNumber framesPerSecond);
+
+// The rest of the game's commands (interim: they do nothing yet).
+void CmdFillRect(BasicNumber x, BasicNumber y, BasicNumber w, BasicNumber h, BasicNumber colour);
+void CmdCaptureSprite(BasicNumber sprite, BasicNumber x, BasicNumber y, BasicNumber w, BasicNumber h);
+void CmdSetSmoothFiltering(BasicNumber flag);
+void CmdBlitSpriteScaled(BasicNumber sprite, BasicNumber x, BasicNumber y, BasicNumber w, BasicNumber h);
