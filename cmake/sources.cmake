@@ -58,9 +58,9 @@ set(HOST_GP2X_SOURCES
 set(HOST_NETLIB_SOURCES
   host/netlib/nl.cpp)
 
-set(GAME_SOURCES
+# The translated game without its entry point (tests and benchmarks link it).
+set(GAME_PROGRAM_SOURCES
   game/main_program.cpp
   game/plok_call_table.cpp
   game/plok_data.cpp
-  game/plok_globals.cpp
-  game/program_entry.cpp)
+  game/plok_globals.cpp)

@@ -47,6 +47,7 @@ struct Drivers {
 };
 
 Drivers g_drivers;
+InputFrameObserver g_observer = nullptr;
 
 void Publish() {
     Devices().buttonWord = g_drivers.scriptWord | g_drivers.keyWord;
@@ -184,6 +185,7 @@ void UseInputScript(const InputScript& script) {
 
 void InputFrame(long framesShown) {
     if (!g_drivers.loaded) LoadFromEnvironment();
+    if (g_observer) g_observer(framesShown);
     Drivers& d = g_drivers;
     d.scriptWord &= ~d.tapWord;
     d.tapWord = 0;
@@ -226,6 +228,21 @@ void InputPointer(int x, int y, bool down) {
         PenUp();
     }
     g_drivers.keyboardPen = down;
+}
+
+InputFrameObserver SetInputFrameObserver(InputFrameObserver observer) {
+    InputFrameObserver previous = g_observer;
+    g_observer = observer;
+    return previous;
+}
+
+void QueueInputEvent(const ScriptEvent& event) {
+    Drivers& d = g_drivers;
+    // Keep the events of the coming frames in frame order, after any of the
+    // same frame already queued.
+    auto at = std::upper_bound(d.events.begin() + static_cast<long>(d.next), d.events.end(), event,
+                               [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    d.events.insert(at, event);
 }
 
 void ResetInputDrivers() {

@@ -56,4 +56,11 @@ void InputPointer(int x, int y, bool down);
 // Forgets the script, the keyboard and the pointer (for tests).
 void ResetInputDrivers();
 
+// For programs that play by themselves (a demo recorder): the observer is
+// called at each shown frame before that frame's events are applied, and may
+// queue events for that frame or later ones.
+using InputFrameObserver = void (*)(long framesShown);
+InputFrameObserver SetInputFrameObserver(InputFrameObserver observer);
+void QueueInputEvent(const ScriptEvent& event);
+
 }  // namespace gp2xhost
