@@ -32,8 +32,15 @@ set(RUNTIME_GP2X_SOURCES
   runtime/sound_commands.cpp)
 
 set(FILES_SOURCES
-  files/file_resolution_interim.cpp
+  files/archive_codec.cpp
+  files/archive_directory.cpp
+  files/file_channels.cpp
+  files/file_names.cpp
+  files/file_statics.cpp
+  files/ini_file.cpp
+  files/line_file.cpp
   files/media_archive.cpp
+  files/private_temp_folder.cpp
   files/wildcard.cpp)
 
 set(GFX2D_SOURCES

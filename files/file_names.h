@@ -1,9 +1,44 @@
-// Case-insensitive name resolution: every file the engine opens by name for
-// reading is found even when the letter case of its last component differs.
+// Name resolution and the small file utilities (wildcards in wildcard.h).
+//
+// The handheld's file system tells letter case apart, while the media of a
+// program were usually named on systems that do not.  Every file the engine
+// opens by name for reading therefore passes through GetNoCaseName4Input, which
+// also finds a file whose last name component differs only in letter case, and
+// every file the engine writes is opened by OpenFileForWriting, which reuses
+// such a file instead of making a second one beside it.  Names resolved here
+// land in growable texts, so no name is ever too long for its buffer.
 #pragma once
 
+#include <cstdio>
+
+#include "config/build_constants.h"
+#include "files/wildcard.h"
 #include "runtime/string/basic_string.h"
 
-// 1 when the file can be opened under the name written to output, else 0
-// (output unchanged).
+// 1 when a file can be opened for reading under the name written to output:
+// the name itself, or the name with its last component replaced by the first
+// folder entry that equals it without regard to ASCII letter case.  0 when
+// there is none; output is then left as it was.  name may be output's own text.
 int GetNoCaseName4Input(const char* name, BasicString& output);
+
+// Opens the file that GetNoCaseName4Input finds for binary reading; null when
+// there is none.
+std::FILE* OpenForReadingNoCase(const char* name);
+
+// Opens a file for binary writing: the file of exactly this name is deleted,
+// a file whose name differs only in case is reused, else the name is created.
+// Null when nothing could be opened.
+std::FILE* OpenFileForWriting(const char* name);
+
+// Commands of the BASIC program.
+BasicNumber FileExists(const BasicString& name);
+BasicNumber FileSizeByName(const BasicString& name);
+int DeleteFileByName(const BasicString& name);
+void CopyFileByName(const BasicString& source, const BasicString& target);
+BasicNumber SetWorkingDir(const BasicString& path);
+
+// 1 when the path exists and is a folder.
+int IsDirectory(const char* path);
+
+// ASCII letters compared without regard to case; other bytes as they are.
+bool EqualNoCase(const char* a, const char* b);

@@ -161,11 +161,12 @@ TEST_F(SoundCommands, MusicPlaysFromAnOggFile) {
     CmdSetMusicVolume(0.5);  // the same volume again: no call
     EXPECT_EQ(Mix_VolumeMusic(-1), 100);
 
-    // A name that resolves nowhere stops the music and plays nothing, silently.
+    // A name that resolves nowhere stops the music and plays nothing; only the
+    // name resolution says why.
     ::testing::internal::CaptureStdout();
     PLAYMUSIC(BasicString((folder_ + "/nowhere.ogg").c_str()));
     LogFlush();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout().find("PLAYMUSIC"), std::string::npos);
     EXPECT_EQ(gMusic, nullptr);
     EXPECT_EQ(Mix_PlayingMusic(), 0);
 

@@ -1,0 +1,186 @@
+// Name resolution without regard to the letter case of the last component, the
+// one way every writer opens its file, and the file commands built on them.
+#include "files/file_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "runtime/engine_log.h"
+
+namespace {
+
+int LowerAscii(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+bool OpensForReading(const char* name) {
+    std::FILE* f = std::fopen(name, "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+// Looks the name up as written, then its last component among the entries of
+// its folder.  With log set it writes the resolver's lines as it goes; the
+// quiet form serves checks that must not show in the log.
+bool ResolveNoCase(const char* name, std::string& result, bool log) {
+    if (OpensForReading(name)) {
+        result = name;
+        return true;
+    }
+    if (log) LogFormat("fopen(\"%s\", \"rb\") failed.\n", name);
+
+    const char* slash = std::strrchr(name, '/');
+    std::string folder = ".";
+    const char* wanted = name;
+    if (slash) {
+        if (log) LogLine("internal error: relative pathname and non-matching case sensitivity");
+        folder.assign(name, static_cast<std::size_t>(slash - name));
+        wanted = slash + 1;
+    }
+
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        if (log)
+            LogFormat("cannot read directory %s - watch case sensitivity for directory names!\n",
+                      folder.c_str());
+    } else {
+        bool found = false;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (EqualNoCase(entry->d_name, wanted)) {
+                result = slash ? folder + "/" + entry->d_name : std::string(entry->d_name);
+                found = true;
+                break;
+            }
+        }
+        ::closedir(dir);
+        if (found) {
+            if (log) LogFormat("can open(\"%s\") luckily\n", result.c_str());
+            return true;
+        }
+    }
+    if (log) LogLine("GetNoCaseName4Input - bailing out");
+    return false;
+}
+
+// Size of an open file found by seeking to its end, as the unsigned 32-bit
+// value the commands report.
+std::uint32_t SizeOfOpenFile(std::FILE* f) {
+    long here = std::ftell(f);
+    std::fseek(f, 0, SEEK_END);
+    long end = std::ftell(f);
+    std::fseek(f, here, SEEK_SET);
+    return end < 0 ? 0u : static_cast<std::uint32_t>(end);
+}
+
+// True when the name, as written or through case resolution, is the very file
+// that is open as source (also through a link).
+bool NamesOpenFile(const char* name, std::FILE* source) {
+    struct stat sourceStatus {};
+    if (::fstat(::fileno(source), &sourceStatus) != 0) return false;
+    std::string resolved;
+    if (!ResolveNoCase(name, resolved, false)) return false;
+    struct stat targetStatus {};
+    if (::stat(resolved.c_str(), &targetStatus) != 0) return false;
+    return targetStatus.st_dev == sourceStatus.st_dev && targetStatus.st_ino == sourceStatus.st_ino;
+}
+
+constexpr std::size_t kCopyBlock = 4096;
+
+}  // namespace
+
+bool EqualNoCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        int ca = LowerAscii(static_cast<unsigned char>(*a));
+        int cb = LowerAscii(static_cast<unsigned char>(*b));
+        if (ca != cb) return false;
+        if (ca == 0) return true;
+    }
+}
+
+int GetNoCaseName4Input(const char* name, BasicString& output) {
+    std::string result;
+    if (!ResolveNoCase(name, result, true)) return 0;
+    output.AssignText(result.c_str());
+    return 1;
+}
+
+std::FILE* OpenForReadingNoCase(const char* name) {
+    BasicString resolved;
+    if (!GetNoCaseName4Input(name, resolved)) return nullptr;
+    return std::fopen(resolved.CStr(), "rb");
+}
+
+std::FILE* OpenFileForWriting(const char* name) {
+    ::unlink(name);
+    std::FILE* f = nullptr;
+    BasicString resolved;
+    if (GetNoCaseName4Input(name, resolved)) f = std::fopen(resolved.CStr(), "wb");
+    if (!f) {
+        f = std::fopen(name, "wb");
+        LogFormat("ok, write mode - simply fopen now (%d)\n", f ? 1 : 0);
+    }
+    if (!f) {
+        f = std::fopen(name, "wb");
+        if (!f) LogFormat("can't write to file: %s\n", name);
+    }
+    return f;
+}
+
+BasicNumber FileExists(const BasicString& name) {
+    std::FILE* f = OpenForReadingNoCase(name.CStr());
+    if (!f) return 0;
+    std::fclose(f);
+    return 1;
+}
+
+BasicNumber FileSizeByName(const BasicString& name) {
+    std::FILE* f = OpenForReadingNoCase(name.CStr());
+    if (!f) return 0;
+    std::uint32_t size = SizeOfOpenFile(f);
+    std::fclose(f);
+    return static_cast<BasicNumber>(size);
+}
+
+int DeleteFileByName(const BasicString& name) { return std::remove(name.CStr()) == 0 ? 0 : -1; }
+
+void CopyFileByName(const BasicString& source, const BasicString& target) {
+    std::FILE* in = OpenForReadingNoCase(source.CStr());
+    if (!in) return;
+    // Opening the target for writing would empty the source when both names
+    // lead to one file; a copy onto itself leaves the file as it is.
+    if (NamesOpenFile(target.CStr(), in)) {
+        std::fclose(in);
+        return;
+    }
+    std::FILE* out = OpenFileForWriting(target.CStr());
+    if (!out) {
+        std::fclose(in);
+        return;
+    }
+    std::uint32_t left = SizeOfOpenFile(in);
+    char block[kCopyBlock];
+    bool ok = true;
+    while (left > 0 && ok) {
+        std::size_t n = left < kCopyBlock ? left : kCopyBlock;
+        ok = std::fread(block, 1, n, in) == n && std::fwrite(block, 1, n, out) == n;
+        left -= static_cast<std::uint32_t>(n);
+    }
+    // A full medium may only show when the buffered rest is written out.
+    if (std::fclose(out) != 0) ok = false;
+    std::fclose(in);
+    if (!ok) std::remove(target.CStr());
+}
+
+BasicNumber SetWorkingDir(const BasicString& path) {
+    int ok = ::chdir(path.CStr()) == 0 ? 1 : 0;
+    LogFormat("chdir(\"%s\") = %d\n", path.CStr(), ok);
+    return ok;
+}
+
+int IsDirectory(const char* path) {
+    struct stat status {};
+    return (::stat(path, &status) == 0 && S_ISDIR(status.st_mode)) ? 1 : 0;
+}
