@@ -83,13 +83,7 @@ BasicNumber PlacePiece(BasicNumber qx, BasicNumber qy, BasicNumber b, BasicNumbe
 BasicNumber EmptySub() { return 0; }
 
 BasicNumber ApplyProjectOptions() {
-    gProjectOptions.screenWidth = 320;
-    gProjectOptions.screenHeight = 240;
-    gProjectOptions.fullscreen = 1;
-    gProjectOptions.framesPerSecond = 60;
-    gProjectOptions.debug = 0;
-    gProjectOptions.multisample = 0;
-    gProjectOptions.hidePointer = 0;
+    gProjectOptions = kPlokProjectOptions;
     return 0;
 }
 

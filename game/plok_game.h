@@ -5,6 +5,7 @@
 #include "config/build_constants.h"
 #include "runtime/array/num_array.h"
 #include "runtime/data_block.h"
+#include "runtime/engine_startup.h"
 
 namespace plok {
 
@@ -18,6 +19,10 @@ extern BasicNumber q_xpos, q_ypos;
 extern BasicNumber fall;
 
 }  // namespace plok
+
+// The project's options on the handheld: 320 x 240, full screen, 60 frames per
+// second, no debug report, no multisampling, the pointer shown.
+inline constexpr ProjectOptions kPlokProjectOptions{320, 240, 1, 60, 0, 0, 0};
 
 extern NumArray keycodes;
 extern NumArray plok_map;
