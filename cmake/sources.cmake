@@ -53,12 +53,28 @@ set(OBJECTS3D_SOURCES
 set(NET_SOURCES
   net/net_session.cpp)
 
+set(SOFTRENDER_SOURCES
+  softrender/fixed_math.cpp
+  softrender/fixed_tables.cpp
+  softrender/matrix_stack.cpp
+  softrender/rasterizer.cpp
+  softrender/render_context.cpp
+  softrender/vertex_processor.cpp)
+
 set(PLATFORM_GP2X_SOURCES
+  platform/gp2x/gp2x_blitter.cpp
+  platform/gp2x/gp2x_display.cpp
   platform/gp2x/gp2x_input.cpp
-  platform/gp2x/sound_output.cpp)
+  platform/gp2x/sound_output.cpp
+  platform/gp2x/upper_memory.cpp)
 
 set(HOST_GP2X_SOURCES
+  host/gp2x/blitter_engine.cpp
+  host/gp2x/frame_png.cpp
+  host/gp2x/gp2x_chip.cpp
   host/gp2x/gp2x_devices.cpp
+  host/gp2x/gp2x_machine.cpp
+  host/gp2x/gp2x_presentation.cpp
   host/gp2x/gp2x_process.cpp
   host/gp2x/input_script.cpp)
 

@@ -1,7 +1,7 @@
 // Temporary stand-in for the graphics context and the 2D commands: keeps the
-// state that start-up and the frame flip read, runs the frame limiter, draws
-// nothing.  A headless run stops after GAME_MAX_FRAMES presented frames.
-#include <cstdlib>
+// state that start-up and the frame flip read, opens the display and presents
+// its frames, runs the frame limiter, draws nothing itself.
+#include <algorithm>
 
 #include "gfx2d/commands2d.h"
 #include "gfx2d/opengl_revovavi.h"
@@ -10,19 +10,10 @@
 #include "runtime/engine_singletons.h"
 #include "runtime/numeric_convert.h"
 
-Gp2xDisplay gDisplay;
 int gCurrentFontSlot = 0;
 
 namespace {
 double PeriodFor(int rate) { return rate <= 0 ? 2.0 : 1000.0 / static_cast<double>(rate); }
-
-long MaxFrames() {
-    static long limit = [] {
-        const char* v = std::getenv("GAME_MAX_FRAMES");
-        return v && *v ? std::strtol(v, nullptr, 10) : 0L;
-    }();
-    return limit;
-}
 }  // namespace
 
 OpenGLRevovavi::OpenGLRevovavi() = default;
@@ -33,6 +24,7 @@ int OpenGLRevovavi::InitScreen(void*, int width, int height, int, int framesPerS
     screenWidth = width;
     screenHeight = height;
     fullscreen = 0;
+    gDisplay.Open(0, width, height, 0);
     frameDeadline = ClockMs();
     SetViewport(0, 0, 0, 0);
     return 1;
@@ -41,11 +33,14 @@ int OpenGLRevovavi::InitScreen(void*, int width, int height, int, int framesPerS
 double OpenGLRevovavi::PresentFrame() {
     SetViewport(0, 0, 0, 0);
     ++framesPresented;
+    gDisplay.Flip();
+    gDisplay.ClearBackBuffer();
+    if (gDisplay.depthBuffer)
+        std::fill_n(gDisplay.depthBuffer, static_cast<std::size_t>(gDisplay.width) * gDisplay.height, 0xFFFF);
     double entry = ClockMs();
     double now = SpinUntilAfter(frameDeadline);
     frameDeadline += framePeriod;
     while (framePeriod > 0 && now > frameDeadline) frameDeadline += framePeriod;
-    if (MaxFrames() > 0 && framesPresented >= MaxFrames()) return 0.0;
     return (now - entry) + 1.0;
 }
 

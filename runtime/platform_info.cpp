@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "host/gp2x/gp2x_devices.h"
+#include "host/gp2x/gp2x_machine.h"
 #include "platform/gp2x/gp2x_input.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/string/number_text.h"

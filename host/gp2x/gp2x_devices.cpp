@@ -32,7 +32,7 @@ struct OpenFile {
 DeviceState g_state;
 bool g_configured = false;
 std::map<int, OpenFile> g_open;
-int g_nextDescriptor = 3;
+int g_nextDescriptor = 1000;  // apart from the machine's own handles
 
 // The bus controller: its four registers and the identity chip's progress.
 std::uint16_t g_busControl = 0, g_busMode = 0, g_busAddress = 0, g_busData = 0;
@@ -156,7 +156,15 @@ void PenUp() {
     s.queued.push_back(up);
 }
 
-int OpenDevice(const char* path, int) {
+bool IsPeripheralPath(const char* path) {
+    static const char* const kPaths[] = {"/dev/GPIO", "/dev/touchscreen/wm97xx", "/etc/pointercal",
+                                         "/dev/batt", "/dev/mmsp2adc",          "/dev/hda"};
+    for (const char* p : kPaths)
+        if (path && std::strcmp(path, p) == 0) return true;
+    return false;
+}
+
+int OpenPeripheral(const char* path, int) {
     DeviceState& s = Devices();
     std::string p(path ? path : "");
     Kind kind;
@@ -247,7 +255,7 @@ long ReadDevice(int descriptor, void* buffer, std::size_t count) {
     return -1;
 }
 
-int CloseDevice(int descriptor) {
+int ClosePeripheral(int descriptor) {
     if (g_open.erase(descriptor) == 0) {
         errno = EBADF;
         return -1;

@@ -62,12 +62,14 @@ TouchSample RawSampleAt(int x, int y);
 void PenDownAt(int x, int y);
 void PenUp();
 
-// The device-file calls of the platform layer.  Paths the simulation does not
-// know, and absent devices, fail with -1 (errno ENOENT).  Reads of the touch
-// screen never block: nothing queued gives -1 (errno EAGAIN).
-int OpenDevice(const char* path, int flags);
+// The machine's OpenDevice and CloseDevice (gp2x_machine.h) hand these paths
+// and their handles to the functions below.  Absent devices fail with -1
+// (errno ENOENT).  Reads of the touch screen never block: nothing queued gives
+// -1 (errno EAGAIN).
+bool IsPeripheralPath(const char* path);
+int OpenPeripheral(const char* path, int flags);
+int ClosePeripheral(int descriptor);
 long ReadDevice(int descriptor, void* buffer, std::size_t count);
-int CloseDevice(int descriptor);
 // The drive-identity request (0x307): fills the record with the identity text at
 // byte offset 40; -1 when the drive does not answer.
 int IoctlDevice(int descriptor, unsigned long request, void* record, std::size_t recordSize);

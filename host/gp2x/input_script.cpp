@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "host/gp2x/gp2x_devices.h"
+#include "host/gp2x/gp2x_presentation.h"
 
 namespace gp2xhost {
 namespace {
@@ -243,6 +244,24 @@ void QueueInputEvent(const ScriptEvent& event) {
     auto at = std::upper_bound(d.events.begin() + static_cast<long>(d.next), d.events.end(), event,
                                [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     d.events.insert(at, event);
+}
+
+void ConnectWindowInput() {
+    SetWindowEventHook([](const WindowEvent& e) {
+        switch (e.kind) {
+            case WindowEvent::kKeyDown: InputKey(e.key, true); break;
+            case WindowEvent::kKeyUp: InputKey(e.key, false); break;
+            case WindowEvent::kMouseButtonDown:
+                if (e.button == 1) InputPointer(e.x, e.y, true);
+                break;
+            case WindowEvent::kMouseMove:
+                if (g_drivers.keyboardPen) InputPointer(e.x, e.y, true);
+                break;
+            case WindowEvent::kMouseButtonUp:
+                if (e.button == 1) InputPointer(e.x, e.y, false);
+                break;
+        }
+    });
 }
 
 void ResetInputDrivers() {

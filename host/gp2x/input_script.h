@@ -53,6 +53,8 @@ void InputFrame(long framesShown);
 // screen pixel (x, y) with its button down or up.
 void InputKey(int sdlKey, bool down);
 void InputPointer(int x, int y, bool down);
+// Makes the window's keyboard and mouse drive the buttons and the touch screen.
+void ConnectWindowInput();
 // Forgets the script, the keyboard and the pointer (for tests).
 void ResetInputDrivers();
 

@@ -16,6 +16,8 @@
 #include <cstring>
 
 #include "host/gp2x/gp2x_devices.h"
+#include "host/gp2x/gp2x_machine.h"
+#include "host/gp2x/input_script.h"
 #include "runtime/engine_clock.h"
 #include "runtime/engine_log.h"
 
@@ -43,6 +45,9 @@ Gp2xInput::Gp2xInput() = default;
 
 void Gp2xInput::Open(int, void*, int) {
     joystickCount = 1;
+    // On this machine a window's keyboard and mouse stand for the buttons and
+    // the touch screen.
+    gp2xhost::ConnectWindowInput();
     gpioDescriptor = gp2xhost::OpenDevice("/dev/GPIO", O_RDWR | O_NONBLOCK);
     touchDescriptor = gp2xhost::OpenDevice("/dev/touchscreen/wm97xx", O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (gpioDescriptor < 0) LogLine("GPIO device not present");

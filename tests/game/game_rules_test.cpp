@@ -1,10 +1,10 @@
 // The game's rules: points for removed rows, the held turn, key repeat, the
 // start of a game and the end of one.
 //
-// The game runs in a child process on the engine with its real commands.  A
-// clock that moves only while the frame limiter waits gives the test one call
-// per frame, between the game's moves and its next key reads: there the test
-// holds buttons, sets up the playfield and reads the game's state.
+// The game runs in a child process on the engine with its real commands and a
+// pinned clock.  The input drivers call the test once per shown frame, between
+// the game's moves and its next key reads: there the test holds buttons (as an
+// input script would), sets up the playfield and reads the game's state.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game/plok_game.h"
-#include "host/gp2x/gp2x_devices.h"
+#include "host/gp2x/input_script.h"
 #include "runtime/engine_clock.h"
 #include "runtime/engine_startup.h"
 #include "tests/support/child_process.h"
@@ -23,38 +23,35 @@ namespace {
 
 using namespace plok;
 
-// Called after frame n (1 = the game's first) with the game's state.
+// Called after the game's frame n (1 = its first) has been shown, before the
+// input of the next frame is read.
 using FrameStep = std::function<void(int frame)>;
 
-class FrameClock final : public ClockSource {
-public:
-    double NowMs() override { return now_; }
-    void SpinPast(double targetMs) override {
-        if (now_ <= targetMs) now_ = targetMs + 1.0 / 1024.0;
-        if (step && ++frame_ > 0) step(frame_);
-    }
-    FrameStep step;
+// The frames that start-up shows before the game's first: the display's first
+// picture, the black frame and "Loading...".
+constexpr long kStartUpFrames = 3;
 
-private:
-    double now_ = 100000;
-    int frame_ = 0;
-};
+FrameStep g_step;
+long g_currentFrame = 0;
+
+void ObserveFrame(long framesShown) {
+    g_currentFrame = framesShown;
+    if (g_step && framesShown >= kStartUpFrames) {
+        g_step(static_cast<int>(framesShown - kStartUpFrames + 1));
+        std::fflush(stdout);
+    }
+}
 
 // Runs the game until the step ends the child; returns the lines it printed.
 std::vector<std::string> Play(const FrameStep& step) {
     testsupport::ChildResult r = testsupport::RunInChild([&] {
-        static FrameClock clock;
+        static PinnedClock clock(100000);
         SetClockSource(&clock);
-        gProjectOptions.screenWidth = 320;
-        gProjectOptions.screenHeight = 240;
-        gProjectOptions.fullscreen = 1;
-        gProjectOptions.framesPerSecond = 60;
+        gProjectOptions = kPlokProjectOptions;
+        g_step = step;
+        gp2xhost::SetInputFrameObserver(ObserveFrame);
         GlobalInit(nullptr, nullptr, "", 0, "plok-100r");
         std::printf("START\n");
-        clock.step = [&](int frame) {
-            step(frame);
-            std::fflush(stdout);
-        };
         MainProgram();
     });
     std::vector<std::string> lines;
@@ -74,7 +71,18 @@ std::vector<std::string> Play(const FrameStep& step) {
 constexpr std::uint32_t kUp = 1u << 0, kLeft = 1u << 2, kDown = 1u << 4, kRight = 1u << 6;
 constexpr std::uint32_t kZ = 1u << 12, kX = 1u << 13;  // the buttons that read as Z and X
 
-void Hold(std::uint32_t word) { gp2xhost::Devices().buttonWord = word; }
+// From the next frame on exactly these buttons are down.
+void Hold(std::uint32_t word) {
+    gp2xhost::ScriptEvent e;
+    e.frame = g_currentFrame;
+    e.action = gp2xhost::ScriptEvent::Action::Up;
+    e.buttons = 0x7FFFFu;
+    gp2xhost::QueueInputEvent(e);
+    if (word == 0) return;
+    e.action = gp2xhost::ScriptEvent::Action::Down;
+    e.buttons = word;
+    gp2xhost::QueueInputEvent(e);
+}
 
 BasicNumber& Cell(int x, int y) { return plok_map.At2(x, y); }
 BasicNumber Score() { return plok_map.At2(0, 0); }

@@ -132,7 +132,8 @@ TEST(ProgramEnd, AnOrdinaryExitRunsProgramEndThroughTheHandler) {
     auto report = FindEndReport(r.out);
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(report->errorCode, 0);
-    EXPECT_EQ(Lines(r.out).back(), "exit");
+    // Program end's last line, then the display's clean-up at process exit.
+    EXPECT_TRUE(r.out.ends_with("\nexit\nCleaning up...")) << r.out;
 }
 
 TEST(ProgramFolder, FolderOfAPath) {

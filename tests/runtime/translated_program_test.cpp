@@ -79,10 +79,9 @@ TEST(TranslatedProgram, RunTimeErrorsEndWithTheReport) {
         EXPECT_EQ(report->errorLineMinusOne, c.errorLineMinusOne) << c.mode;
         EXPECT_EQ(report->currentLine, c.currentLine) << c.mode;
         EXPECT_EQ(report->currentModule, c.module) << c.mode;
-        // The whole end sequence, once: shutdown, report, folder, exit.
-        std::vector<std::string> lines = Lines(r.out);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), "exit") << c.mode;
+        // The whole end sequence, once: shutdown, report, folder, exit; then
+        // the display cleans up as the process exits.
+        EXPECT_TRUE(r.out.ends_with("\nexit\nCleaning up...")) << c.mode << "\n" << r.out;
         EXPECT_EQ(r.out.find("shutdown"), r.out.rfind("shutdown")) << c.mode;
     }
 }

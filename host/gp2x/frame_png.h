@@ -1,0 +1,19 @@
+// Saving a frame of the simulated screen as a PNG file (8-bit RGB; each RGB565
+// channel is widened with zero low bits, so 0xF800 becomes 248, 0, 0).
+#pragma once
+
+#include <cstdint>
+
+namespace gp2xhost {
+
+// One RGB565 pixel as 8-bit channels, low bits 0.
+inline void Rgb565ToRgb(std::uint16_t p, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) {
+    r = static_cast<std::uint8_t>((p >> 11) << 3);
+    g = static_cast<std::uint8_t>(((p >> 5) & 0x3F) << 2);
+    b = static_cast<std::uint8_t>((p & 0x1F) << 3);
+}
+
+// width x height RGB565 pixels, rows top to bottom, pitch pixels apart.
+bool WriteRgb565Png(const char* path, const std::uint16_t* pixels, int width, int height, int pitch);
+
+}  // namespace gp2xhost

@@ -1,0 +1,55 @@
+// Register access on the simulated system chip.
+//
+// The platform code computes register addresses exactly as on the hardware
+// (the mapped block plus the register's byte offset) and reads and writes them
+// through these four functions, so the simulated chip can answer:
+//   - every register reads back what was last written to it;
+//   - bit 4 of register 0x1182, the vertical blank, comes and goes: each read
+//     shows it the other way round, so a wait for its edge ends;
+//   - a write of the high half of the display start address (0x2914, low half
+//     in 0x2912) shows the frame buffer it points to (gp2x_presentation.h);
+//   - a write of 1 to the blitter's status word (0x34) runs the operation its
+//     command words describe; the busy bit then reads 1 once and 0 after.
+// Addresses outside the two register blocks are plain memory accesses.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace gp2xhost {
+
+// Register offsets the simulation reacts to.
+inline constexpr std::uint32_t kVerticalBlankRegister = 0x1182;
+inline constexpr std::uint16_t kVerticalBlankBit = 0x10;
+inline constexpr std::uint32_t kDisplayStartLowRegister = 0x2912;
+inline constexpr std::uint32_t kDisplayStartHighRegister = 0x2914;
+inline constexpr std::uint32_t kBlitterStatusWord = 0x34;
+
+std::uint16_t IoRead16(const volatile void* address);
+void IoWrite16(volatile void* address, std::uint16_t value);
+std::uint32_t IoRead32(const volatile void* address);
+void IoWrite32(volatile void* address, std::uint32_t value);
+
+// One register access, as recorded while a trace runs.
+struct IoAccess {
+    char block;             // 'C' chip registers, 'B' blitter
+    bool write;
+    std::uint32_t offset;   // byte offset in the block
+    std::uint32_t value;    // written, or read back
+    bool operator==(const IoAccess&) const = default;
+};
+
+// Starts recording every access to the two blocks (clearing what was there).
+void StartIoTrace();
+// Stops recording and hands over what was recorded.
+std::vector<IoAccess> TakeIoTrace();
+
+// Blitter operations run and operations refused because they reached outside
+// the simulated memory or asked for something the blitter cannot do.
+struct BlitterCounts {
+    long run = 0;
+    long refused = 0;
+};
+BlitterCounts BlitterActivity();
+
+}  // namespace gp2xhost

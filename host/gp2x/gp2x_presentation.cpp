@@ -1,0 +1,273 @@
+// Presentation of the simulated screen: window, frame counting, frame saving,
+// the window's events (see gp2x_presentation.h).
+#include "host/gp2x/gp2x_presentation.h"
+
+#include "host/gp2x/input_script.h"
+
+#include <SDL/SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/gp2x/frame_png.h"
+#include "host/gp2x/machine_state.h"
+
+namespace gp2xhost {
+
+namespace {
+
+constexpr std::size_t kFrameBytes = static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 2;
+
+struct Presentation {
+    bool configured = false;
+    PresentationSettings settings;
+    long frameNumber = -1;
+    std::uint32_t shownAddress = 0;
+    bool windowTried = false;
+    SDL_Surface* window = nullptr;
+    ProgramEndHandler endHandler = nullptr;
+    WindowEventHook eventHook = nullptr;
+};
+
+// Made on first use and never destroyed: frames may still be shown while the
+// process exits.
+Presentation& State() {
+    static Presentation* state = new Presentation();
+    return *state;
+}
+
+bool EnvironmentFlag(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
+long ParseFrameNumber(const char* text, const char** end) {
+    errno = 0;
+    char* stop = nullptr;
+    long v = std::strtol(text, &stop, 10);
+    *end = stop;
+    if (stop == text || errno == ERANGE) return -1;
+    return v;
+}
+
+std::string WorkingDirectory() {
+    char buffer[PATH_MAX];
+    return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+const PresentationSettings& Settings() {
+    Presentation& s = State();
+    if (!s.configured) {
+        s.settings = PresentationSettingsFromEnvironment();
+        s.configured = true;
+    }
+    return s.settings;
+}
+
+// The frame buffer at a physical address, or null when it does not lie wholly
+// in memory.
+const std::uint16_t* FrameAt(std::uint32_t physical) {
+    if (physical & 1u) return nullptr;
+    return reinterpret_cast<const std::uint16_t*>(UpperMemoryAt(physical, kFrameBytes));
+}
+
+void EndProgram() {
+    if (ProgramEndHandler handler = State().endHandler) handler();
+    std::exit(0);
+}
+
+void CloseWindowAtExit() {
+    Presentation& s = State();
+    if (!s.window) return;
+    s.window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void OpenWindow() {
+    Presentation& s = State();
+    s.windowTried = true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "no window (%s): running headless\n", SDL_GetError());
+        return;
+    }
+    SDL_WM_SetCaption("game_gp2x", "game_gp2x");
+    s.window = SDL_SetVideoMode(kScreenWidth * kWindowScale, kScreenHeight * kWindowScale, 32, SDL_SWSURFACE);
+    if (!s.window) {
+        std::fprintf(stderr, "no window (%s): running headless\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
+    SDL_EnableUNICODE(1);
+    std::atexit(CloseWindowAtExit);
+}
+
+void DrawToWindow(const std::uint16_t* frame) {
+    SDL_Surface* w = State().window;
+    if (SDL_MUSTLOCK(w) && SDL_LockSurface(w) != 0) return;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            Uint8 r, g, b;
+            Rgb565ToRgb(frame ? frame[y * kScreenWidth + x] : 0, r, g, b);
+            const Uint32 colour = SDL_MapRGB(w->format, r, g, b);
+            for (int dy = 0; dy < kWindowScale; ++dy) {
+                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(w->pixels) +
+                                                      (y * kWindowScale + dy) * w->pitch);
+                for (int dx = 0; dx < kWindowScale; ++dx) row[x * kWindowScale + dx] = colour;
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(w)) SDL_UnlockSurface(w);
+    SDL_Flip(w);
+}
+
+void SaveFrame(long number, const std::uint16_t* frame) {
+    const PresentationSettings& settings = Settings();
+    char name[64];
+    std::snprintf(name, sizeof name, "frame_%04ld.png", number);
+    std::string path = settings.frameDirectory.empty() ? std::string(name) : settings.frameDirectory + "/" + name;
+    std::vector<std::uint16_t> black;
+    if (!frame) {
+        black.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+        frame = black.data();
+    }
+    if (WriteRgb565Png(path.c_str(), frame, kScreenWidth, kScreenHeight, kScreenWidth)) {
+        std::printf("saved frame %ld: %s\n", number, path.c_str());
+        std::fflush(stdout);
+    } else {
+        std::fprintf(stderr, "could not save frame %ld: %s\n", number, path.c_str());
+    }
+}
+
+WindowEvent MouseEvent(WindowEvent::Kind kind, int x, int y, int button) {
+    WindowEvent e;
+    e.kind = kind;
+    e.x = x / kWindowScale;
+    e.y = y / kWindowScale;
+    e.button = button;
+    return e;
+}
+
+}  // namespace
+
+PresentationSettings PresentationSettingsFromEnvironment() {
+    PresentationSettings s;
+    const char* display = std::getenv("DISPLAY");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    s.headless = EnvironmentFlag("GAME_HEADLESS") || !display || !*display || (driver && std::strcmp(driver, "dummy") == 0);
+    if (const char* v = std::getenv("GAME_MAX_FRAMES")) {
+        const char* end;
+        long n = ParseFrameNumber(v, &end);
+        s.maxFrames = n > 0 ? n : 0;
+    }
+    if (const char* v = std::getenv("GAME_SAVE_FRAMES")) {
+        // Numbers separated by commas (blanks allowed); anything else is skipped.
+        const char* p = v;
+        while (*p) {
+            const char* end;
+            long n = ParseFrameNumber(p, &end);
+            if (n >= 0) s.saveFrames.push_back(n);
+            p = end == p ? p + 1 : end;
+            while (*p == ',' || *p == ' ') ++p;
+        }
+    }
+    std::string directory;
+    if (const char* v = std::getenv("GAME_FRAME_DIR")) directory = v;
+    // Relative to where the program was started, not to where it moves later.
+    if (!directory.empty() && directory[0] != '/') directory = WorkingDirectory() + "/" + directory;
+    if (directory.empty()) directory = WorkingDirectory();
+    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+    s.frameDirectory = directory;
+    if (s.headless) ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    return s;
+}
+
+void SetPresentationSettings(const PresentationSettings& settings) {
+    Presentation& s = State();
+    s.settings = settings;
+    s.configured = true;
+}
+
+const PresentationSettings& CurrentPresentationSettings() { return Settings(); }
+
+long LastFrameNumber() { return State().frameNumber; }
+std::uint32_t ShownFrameAddress() { return State().shownAddress; }
+bool HasWindow() { return State().window != nullptr; }
+
+bool CopyShownFrame(std::vector<std::uint16_t>& pixels) {
+    const std::uint16_t* frame = State().frameNumber >= 0 ? FrameAt(State().shownAddress) : nullptr;
+    pixels.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+    if (!frame) return false;
+    std::copy(frame, frame + pixels.size(), pixels.begin());
+    return true;
+}
+
+ProgramEndHandler SetProgramEndHandler(ProgramEndHandler handler) {
+    ProgramEndHandler previous = State().endHandler;
+    State().endHandler = handler;
+    return previous;
+}
+
+WindowEventHook SetWindowEventHook(WindowEventHook hook) {
+    WindowEventHook previous = State().eventHook;
+    State().eventHook = hook;
+    return previous;
+}
+
+void PumpWindowEvents() {
+    Presentation& s = State();
+    if (!s.window) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        WindowEvent e;
+        switch (event.type) {
+            case SDL_QUIT:
+                EndProgram();
+                continue;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                e.kind = event.type == SDL_KEYDOWN ? WindowEvent::kKeyDown : WindowEvent::kKeyUp;
+                e.key = event.key.keysym.sym;
+                e.modifiers = event.key.keysym.mod;
+                e.unicode = event.key.keysym.unicode;
+                break;
+            case SDL_MOUSEMOTION:
+                e = MouseEvent(WindowEvent::kMouseMove, event.motion.x, event.motion.y, 0);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                e = MouseEvent(event.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::kMouseButtonDown
+                                                                 : WindowEvent::kMouseButtonUp,
+                               event.button.x, event.button.y, event.button.button);
+                break;
+            default:
+                continue;
+        }
+        if (s.eventHook) s.eventHook(e);
+    }
+}
+
+void ShowFrame(std::uint32_t physical) {
+    Presentation& s = State();
+    const PresentationSettings& settings = Settings();
+    ++s.frameNumber;
+    s.shownAddress = physical;
+    const std::uint16_t* frame = FrameAt(physical);
+    if (!settings.headless && !s.windowTried) OpenWindow();
+    if (s.window) {
+        DrawToWindow(frame);
+        PumpWindowEvents();
+    }
+    // What the program reads while it makes the next frame: the input
+    // script's events up to this one.
+    InputFrame(s.frameNumber);
+    if (std::find(settings.saveFrames.begin(), settings.saveFrames.end(), s.frameNumber) != settings.saveFrames.end())
+        SaveFrame(s.frameNumber, frame);
+    if (settings.maxFrames > 0 && s.frameNumber >= settings.maxFrames) EndProgram();
+}
+
+}  // namespace gp2xhost

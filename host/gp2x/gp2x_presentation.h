@@ -1,0 +1,79 @@
+// Presentation of the simulated handheld's screen.
+//
+// Whenever the display start address is written, the frame buffer it points to
+// is "on screen": it is drawn into a window through SDL 1.2 when a display is
+// there (twice the handheld's size), and kept headless otherwise or when asked.
+// Either way frames are counted: the picture shown when the display is opened
+// is frame 0, and every later page flip shows frame 1, 2, ...; chosen frames are
+// saved as PNG and a run can end after a number of frames.
+//
+// Set by the environment (read when the first frame is shown):
+//   GAME_HEADLESS=1     no window (also without DISPLAY, or with
+//                       SDL_VIDEODRIVER=dummy); SDL_VIDEODRIVER is then set to
+//                       dummy so that no other SDL user looks for a screen
+//   GAME_MAX_FRAMES=N   end the program when frame N has been shown
+//   GAME_SAVE_FRAMES=a,b,...  save those frames as PNG, printing
+//                       "saved frame <n>: <path>" on standard output
+//   GAME_FRAME_DIR=dir  where the PNG files go (default: the working directory
+//                       at the first frame); files are named frame_<nnnn>.png
+//
+// The presentation owns the window and its event pump: key and mouse events go
+// to the hook that the input layer installs, and the window's close button ends
+// the program as the exit combination does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gp2xhost {
+
+inline constexpr int kScreenWidth = 320;
+inline constexpr int kScreenHeight = 240;
+inline constexpr int kWindowScale = 2;
+
+struct PresentationSettings {
+    bool headless = true;
+    long maxFrames = 0;             // 0: no limit
+    std::vector<long> saveFrames;   // frame numbers to save
+    std::string frameDirectory;     // absolute, or empty for the working directory
+};
+
+// What the environment asks for (see above).
+PresentationSettings PresentationSettingsFromEnvironment();
+// Replaces the settings (tests); otherwise the environment's apply.
+void SetPresentationSettings(const PresentationSettings& settings);
+const PresentationSettings& CurrentPresentationSettings();
+
+// The number of the last frame shown, -1 before the first.
+long LastFrameNumber();
+// The physical address of the frame buffer on screen (0 before the first).
+std::uint32_t ShownFrameAddress();
+// Copies the frame on screen (320 x 240 RGB565); false when the shown address
+// does not lie in memory (the screen is then black) or nothing was shown yet.
+bool CopyShownFrame(std::vector<std::uint16_t>& pixels);
+bool HasWindow();
+
+// Called to end the program (frame limit reached, window closed).  It is not
+// expected to return; when no handler is set, or it returns, the process exits
+// with status 0.
+using ProgramEndHandler = void (*)();
+ProgramEndHandler SetProgramEndHandler(ProgramEndHandler handler);
+
+// A key or mouse event of the window, mouse positions in screen pixels.
+struct WindowEvent {
+    enum Kind { kKeyDown, kKeyUp, kMouseMove, kMouseButtonDown, kMouseButtonUp };
+    Kind kind = kKeyDown;
+    int key = 0;            // SDL 1.2 key symbol (SDLKey)
+    int modifiers = 0;      // SDL 1.2 modifier bits (SDLMod)
+    std::uint16_t unicode = 0;
+    int x = 0, y = 0;       // mouse position
+    int button = 0;         // 1 left, 2 middle, 3 right, 4 and 5 the wheel
+};
+using WindowEventHook = void (*)(const WindowEvent& event);
+// Installs the receiver of the window's events; returns the previous one.
+WindowEventHook SetWindowEventHook(WindowEventHook hook);
+// Handles the window's pending events (also done whenever a frame is shown).
+void PumpWindowEvents();
+
+}  // namespace gp2xhost

@@ -1,0 +1,326 @@
+// The handheld's screen device (see gp2x_display.h).
+#include "platform/gp2x/gp2x_display.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "host/gp2x/gp2x_machine.h"
+#include "host/gp2x/gp2x_presentation.h"
+#include "platform/gp2x/gp2x_blitter.h"
+#include "platform/gp2x/mmsp2_registers.h"
+#include "platform/gp2x/upper_memory.h"
+#include "runtime/engine_log.h"
+#include "runtime/error_state.h"
+#include "softrender/render_context.h"
+
+Gp2xDisplay gDisplay;
+
+volatile std::uint16_t* gChipRegisters = nullptr;
+volatile std::uint32_t* gBlitterRegisters = nullptr;
+std::uint32_t gBackPhysical = 0x03381000;
+std::uint32_t gFrontPhysical = 0x03101000;
+
+namespace {
+
+constexpr std::uint32_t kFirstBufferPhysical = 0x03101000;
+constexpr std::uint32_t kSecondBufferPhysical = 0x03381000;
+constexpr std::size_t kFrameBufferBytes = 0x25800;  // 320 x 240 x 2
+constexpr int kMaxWidth = 320;
+constexpr int kMaxHeight = 240;
+
+// Registers of the chip that the display programs.
+constexpr std::uint32_t kRegister0904 = 0x0904;
+constexpr std::uint32_t kRegister090A = 0x090A;
+constexpr std::uint32_t kCpuClockRegister = 0x0910;
+constexpr std::uint32_t kVerticalBlankRegister = 0x1182;
+constexpr std::uint16_t kVerticalBlankBit = 0x10;
+constexpr std::uint32_t kFirstStartLow = 0x290E;
+constexpr std::uint32_t kFirstStartHigh = 0x2910;
+constexpr std::uint32_t kStartLow = 0x2912;
+constexpr std::uint32_t kStartHigh = 0x2914;
+
+std::uint16_t g_saved0904 = 0;
+std::uint16_t g_saved090A = 0;
+// The second frame buffer is mapped once per process and kept.
+std::uint16_t* g_secondBuffer = nullptr;
+// The rotation scratch: one screen of pixels.
+std::uint16_t g_rotationScratch[kMaxWidth * kMaxHeight];
+
+template <typename T>
+T* MapBlock(std::size_t length, std::uint32_t physical) {
+    return static_cast<T*>(gp2xhost::MapPhysical(UpperMemoryDevice(), length, physical));
+}
+
+std::uint32_t BlendChannel(std::uint32_t src, std::uint32_t dst, std::uint32_t mask, int a) {
+    std::uint32_t c = (((src & mask) * static_cast<std::uint32_t>(-a)) >> 8) +
+                      (((dst & mask) * static_cast<std::uint32_t>(256 + a)) >> 8);
+    return c & mask;
+}
+
+std::uint32_t AddChannel(std::uint32_t src, std::uint32_t dst, std::uint32_t mask, int a) {
+    std::uint32_t t = (dst & mask) + (((src & mask) * static_cast<std::uint32_t>(a)) >> 8);
+    return t > mask ? mask : (t & mask);
+}
+
+void WaitForVerticalBlank() {
+    if (ReadChipRegister(kVerticalBlankRegister) & kVerticalBlankBit) {
+        while (ReadChipRegister(kVerticalBlankRegister) & kVerticalBlankBit) {
+        }
+    }
+    while (!(ReadChipRegister(kVerticalBlankRegister) & kVerticalBlankBit)) {
+    }
+}
+
+void DisplayFailed(const char* what) { std::fprintf(stderr, "display: %s could not be mapped\n", what); }
+
+}  // namespace
+
+Gp2xDisplay::~Gp2xDisplay() { Shutdown(); }
+
+void Gp2xDisplay::Open(int opaqueValue, int w, int h, std::uint8_t rotateFlag) {
+    InitUpperMemory();
+    if (depthBuffer) {
+        UpperFree(depthBuffer);
+        depthBuffer = nullptr;
+    }
+    backBuffer = nullptr;
+    opaque = opaqueValue;
+    rotate = rotateFlag;
+    // The frame buffers, the blitter's stride and the clear are made for
+    // 320 x 240: a larger screen would draw past the buffers.
+    width = std::clamp(w, 0, kMaxWidth);
+    height = std::clamp(h, 0, kMaxHeight);
+    clipWidth = width;
+    clipHeight = height;
+    originX = originY = 0;
+    frontBuffer = nullptr;
+    opened_ = false;
+    if (!UpperMemoryBase()) return DisplayFailed("upper memory");
+
+    gChipRegisters = MapBlock<volatile std::uint16_t>(0x10000, 0xC0000000);
+    gBlitterRegisters = MapBlock<volatile std::uint32_t>(0x100, 0xE0020000);
+    if (!gChipRegisters || !gBlitterRegisters) return DisplayFailed("the register block");
+    LogFormat("Got blitter at: %p\n", static_cast<void*>(const_cast<std::uint32_t*>(gBlitterRegisters)));
+
+    g_saved0904 = ReadChipRegister(kRegister0904);
+    g_saved090A = ReadChipRegister(kRegister090A);
+    WriteChipRegister(kRegister090A, 0xFFFF);
+    WriteChipRegister(kRegister0904, static_cast<std::uint16_t>(ReadChipRegister(kRegister0904) | 0x0400));
+
+    frontBuffer = MapBlock<std::uint16_t>(kFrameBufferBytes, kFirstBufferPhysical);
+    if (!g_secondBuffer) g_secondBuffer = MapBlock<std::uint16_t>(kFrameBufferBytes, kSecondBufferPhysical);
+    if (!frontBuffer || !g_secondBuffer) return DisplayFailed("a frame buffer");
+
+    WriteChipRegister(kCpuClockRegister, 0x5904);
+    // Show the first buffer through both start-address pairs.
+    WriteChipRegister(kStartLow, 0x1000);
+    WriteChipRegister(kFirstStartLow, ReadChipRegister(kStartLow));
+    WriteChipRegister(kStartHigh, 0x0310);
+    WriteChipRegister(kFirstStartHigh, ReadChipRegister(kStartHigh));
+    gBackPhysical = kSecondBufferPhysical;
+    gFrontPhysical = kFirstBufferPhysical;
+
+    BlitterStartUp();
+    backBuffer = g_secondBuffer;
+    opened_ = true;
+    ClearBackBuffer();
+    LogFormat("BackBuffer is %p (virtual)\n", static_cast<void*>(backBuffer));
+
+    depthBuffer = static_cast<std::uint16_t*>(UpperMalloc(static_cast<std::uint32_t>(width * height * 2)));
+    swr::BindRenderTarget(backBuffer, depthBuffer, width, height);
+    // A frame limit or the window's close button ends the program as the exit
+    // combination does.
+    gp2xhost::SetProgramEndHandler(&RaiseErrorAndEnd);
+}
+
+void Gp2xDisplay::FlipWithoutRebind() {
+    if (!opened_) return;
+    std::swap(gBackPhysical, gFrontPhysical);
+    std::swap(backBuffer, frontBuffer);
+    BlitterWaitIdle();
+    WaitForVerticalBlank();
+    WriteChipRegister(kStartLow, static_cast<std::uint16_t>(gFrontPhysical & 0xFFFFu));
+    WriteChipRegister(kStartHigh, static_cast<std::uint16_t>(gFrontPhysical >> 16));
+}
+
+void Gp2xDisplay::Flip() {
+    if (!opened_) return;
+    FlipWithoutRebind();
+    swr::SetRenderBuffers(backBuffer, depthBuffer);
+    pixelWriter = &Gp2xDisplay::WritePixelPlain;
+    blendValue = 0;
+}
+
+void Gp2xDisplay::ShowFirstBuffer() {
+    if (gFrontPhysical != kFirstBufferPhysical) FlipWithoutRebind();
+}
+
+void Gp2xDisplay::ClearBackBuffer() {
+    if (opened_) BlitterClear();
+}
+
+void Gp2xDisplay::SetBlendMode(std::int16_t value) {
+    blendValue = std::clamp<int>(value, -255, 255);
+    if (blendValue == 0)
+        pixelWriter = &Gp2xDisplay::WritePixelPlain;
+    else if (blendValue > 0)
+        pixelWriter = &Gp2xDisplay::WritePixelAdd;
+    else
+        pixelWriter = &Gp2xDisplay::WritePixelBlend;
+}
+
+void Gp2xDisplay::WritePixelPlain(std::uint16_t* pixel, std::uint16_t colour) { *pixel = colour; }
+
+void Gp2xDisplay::WritePixelBlend(std::uint16_t* pixel, std::uint16_t colour) {
+    const std::uint32_t src = colour, dst = *pixel;
+    *pixel = static_cast<std::uint16_t>(BlendChannel(src, dst, 0xF800, blendValue) |
+                                        BlendChannel(src, dst, 0x07E0, blendValue) |
+                                        BlendChannel(src, dst, 0x001F, blendValue));
+}
+
+void Gp2xDisplay::WritePixelAdd(std::uint16_t* pixel, std::uint16_t colour) {
+    const std::uint32_t src = colour, dst = *pixel;
+    *pixel = static_cast<std::uint16_t>(AddChannel(src, dst, 0xF800, blendValue) |
+                                        AddChannel(src, dst, 0x07E0, blendValue) |
+                                        AddChannel(src, dst, 0x001F, blendValue));
+}
+
+void Gp2xDisplay::PlotLine(int x1, int y1, int x2, int y2, std::uint16_t colour) {
+    if (!opened_) return;
+    // 64 bits throughout: differences of far-apart coordinates overflow 32.
+    const std::int64_t ox = originX, oy = originY;
+    if (std::max<std::int64_t>(x1, x2) + ox < 0 || std::min<std::int64_t>(x1, x2) + ox >= width ||
+        std::max<std::int64_t>(y1, y2) + oy < 0 || std::min<std::int64_t>(y1, y2) + oy >= height)
+        return;  // wholly off screen
+    auto plot = [&](std::int64_t x, std::int64_t y) {
+        const std::int64_t px = x + ox, py = y + oy;
+        if (px >= 0 && px < width && py >= 0 && py < height) WritePixel(&backBuffer[py * width + px], colour);
+    };
+    std::int64_t x = x1, y = y1;
+    const std::int64_t dx = std::abs(static_cast<std::int64_t>(x2) - x1);
+    const std::int64_t dy = std::abs(static_cast<std::int64_t>(y2) - y1);
+    const std::int64_t sx = x2 > x1 ? 1 : (x2 < x1 ? -1 : 0);
+    const std::int64_t sy = y2 > y1 ? 1 : (y2 < y1 ? -1 : 0);
+    // Step along the longer axis (y on a tie; a single point when both are 0);
+    // the error term decides when the other coordinate follows.
+    const bool xMajor = dx > dy;
+    const std::int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    std::int64_t& along = xMajor ? x : y;
+    std::int64_t& across = xMajor ? y : x;
+    const std::int64_t alongStep = xMajor ? sx : sy, acrossStep = xMajor ? sy : sx;
+    std::int64_t e = 2 * minor - major;
+    for (std::int64_t i = 0; i <= major; ++i) {
+        plot(x, y);
+        along += alongStep;
+        if (e > 0) {
+            across += acrossStep;
+            e += 2 * minor - 2 * major;
+        } else {
+            e += 2 * minor;
+        }
+    }
+}
+
+void Gp2xDisplay::FillRect(int x, int y, int w, int h, std::uint16_t colour) {
+    if (!opened_ || w == 0 || h == 0) return;
+    std::int64_t X = x, Y = y, W = w, H = h;
+    if (W < 0) {
+        X += W;
+        W = -W;
+    }
+    if (H < 0) {
+        Y += H;
+        H = -H;
+    }
+    if (X < 0) {
+        W += X;
+        X = 0;
+    }
+    if (Y < 0) {
+        H += Y;
+        Y = 0;
+    }
+    std::int64_t left = X + originX, top = Y + originY;
+    if (left + W > static_cast<std::int64_t>(originX) + clipWidth) W = static_cast<std::int64_t>(originX) + clipWidth - left;
+    if (top + H > static_cast<std::int64_t>(originY) + clipHeight) H = static_cast<std::int64_t>(originY) + clipHeight - top;
+    // The origin and clip size are fields anyone may set: whatever they hold,
+    // nothing is written outside the screen.
+    if (left < 0) {
+        W += left;
+        left = 0;
+    }
+    if (top < 0) {
+        H += top;
+        top = 0;
+    }
+    W = std::min<std::int64_t>(W, width - left);
+    H = std::min<std::int64_t>(H, height - top);
+    if (W <= 0 || H <= 0) return;
+    if (blendValue == 0) {
+        BlitterFill(static_cast<int>(left), static_cast<int>(top), static_cast<int>(W), static_cast<int>(H), colour);
+        return;
+    }
+    for (std::int64_t row = top; row < top + H; ++row)
+        for (std::int64_t column = left; column < left + W; ++column)
+            WritePixel(&backBuffer[row * width + column], colour);
+}
+
+void Gp2xDisplay::FillRectUnclipped(int x, int y, int w, int h, std::uint16_t colour) {
+    if (!opened_) return;
+    // No origin and no clip rectangle, but never past the screen's edges.
+    std::int64_t left = std::max(x, 0), top = std::max(y, 0);
+    std::int64_t right = std::min<std::int64_t>(static_cast<std::int64_t>(x) + w, width);
+    std::int64_t bottom = std::min<std::int64_t>(static_cast<std::int64_t>(y) + h, height);
+    if (right <= left || bottom <= top) return;
+    BlitterFill(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                static_cast<int>(bottom - top), colour);
+}
+
+void Gp2xDisplay::QuerySize(int& w, int& h) const {
+    w = rotate ? height : width;
+    h = rotate ? width : height;
+}
+
+void Gp2xDisplay::RotatePicture(std::uint16_t* pixels) {
+    if (!pixels || width <= 0 || height <= 0) return;
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    // The static scratch only when the picture fits it.
+    std::vector<std::uint16_t> temporary;
+    std::uint16_t* copy = g_rotationScratch;
+    if (count > sizeof g_rotationScratch / sizeof g_rotationScratch[0]) {
+        temporary.resize(count);
+        copy = temporary.data();
+    }
+    std::copy(pixels, pixels + count, copy);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(width - 1 - x) * height + y] = copy[static_cast<std::size_t>(y) * width + x];
+}
+
+void Gp2xDisplay::ReleaseBuffers() {
+    if (depthBuffer) UpperFree(depthBuffer);
+    depthBuffer = nullptr;
+    backBuffer = nullptr;
+}
+
+void Gp2xDisplay::Shutdown() {
+    if (!opened_) return;
+    opened_ = false;
+    ReleaseBuffers();
+    LogFormat("Cleaning up...");
+    LogFlush();
+    WriteChipRegister(kRegister0904, g_saved0904);
+    WriteChipRegister(kRegister090A, g_saved090A);
+    BlitterWaitIdle();
+    WriteChipRegister(kCpuClockRegister, 0x4904);
+    ReleaseUpperMemory();
+}
+
+void SetCpuClock(unsigned mhz) {
+    if (!gChipRegisters) return;
+    const std::uint32_t value = ((((static_cast<std::uint32_t>(mhz) * 3000000u) / 7372800u) - 8u) << 8) | 0x04u;
+    WriteChipRegister(kCpuClockRegister, static_cast<std::uint16_t>(value));
+}
