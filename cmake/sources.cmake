@@ -26,6 +26,7 @@ set(RUNTIME_GP2X_SOURCES
   runtime/engine_startup.cpp
   runtime/frame_flip.cpp
   runtime/input_commands.cpp
+  runtime/line_editor.cpp
   runtime/music_state.cpp
   runtime/platform_info.cpp
   runtime/program_end.cpp
@@ -44,8 +45,24 @@ set(FILES_SOURCES
   files/wildcard.cpp)
 
 set(GFX2D_SOURCES
-  gfx2d/commands2d_interim.cpp
-  gfx2d/graphics_standin.cpp)
+  gfx2d/bitmap_font.cpp
+  gfx2d/bmp_file.cpp
+  gfx2d/builtin_font.cpp
+  gfx2d/commands2d.cpp
+  gfx2d/frame_present.cpp
+  gfx2d/graphics_context.cpp
+  gfx2d/image_saving.cpp
+  gfx2d/offscreen_targets.cpp
+  gfx2d/picture_commands.cpp
+  gfx2d/png_read.cpp
+  gfx2d/png_write.cpp
+  gfx2d/primitives2d.cpp
+  gfx2d/rgba_image.cpp
+  gfx2d/sprites.cpp
+  gfx2d/surface565.cpp
+  gfx2d/surface565_collision.cpp
+  gfx2d/surface565_transform.cpp
+  gfx2d/text.cpp)
 
 set(OBJECTS3D_SOURCES
   objects3d/revovavi3d.cpp)

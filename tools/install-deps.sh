@@ -10,6 +10,8 @@ packages=(
   libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  # an independent picture reader for the tests, and the fixture maker's encoders
+  python3-pil imagemagick
 )
 
 missing=()

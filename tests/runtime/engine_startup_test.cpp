@@ -94,6 +94,28 @@ TEST(GlobalInit, CreatesEverySingletonAndLogsInitOkLast) {
     EXPECT_EQ(index("Init OK") + 1, index("RESULT"));
 }
 
+TEST(GlobalInit, ShowsLoadingCentredInTheBuiltInFont) {
+    // No "smalfont.bmp" beside the test program: the built-in 8 x 8 font, so the
+    // ten characters of "Loading..." start at (120, 116) on a 320 x 240 screen.
+    ChildResult r = AfterStartUp(1000, 60, [] {
+        CHECK_THAT(gCurrentFontSlot == 0);
+        BasicNumber fw = 0, fh = 0;
+        CmdQueryFontSize(fw, fh);
+        CHECK_THAT(fw == 8 && fh == 8);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                if (gDisplay.frontBuffer[y * 320 + x] != 0xFFFF) continue;
+                (x >= 120 && x < 200 && y >= 116 && y < 124 ? inside : outside) += 1;
+            }
+        CHECK_THAT(inside > 40 && outside == 0);
+        // The first stroke pixel of "L" (column 1 of its glyph, row 0).
+        CHECK_THAT(gDisplay.frontBuffer[117 * 320 + 122] == 0xFFFF);
+        return std::string();
+    });
+    EXPECT_EQ(ResultOf(r), "ok");
+}
+
 TEST(GlobalInit, SeedsTheGeneratorFromTheClock) {
     auto firstDraws = [](double ms) {
         ChildResult r = AfterStartUp(ms, 60, [] {
@@ -206,12 +228,14 @@ TEST(FrameFlip, BusyWait) {
 
 TEST(ScreenMode, SetScreenStoresTheOptionsAndWaitsFiveFrames) {
     ChildResult r = AfterStartUp(1000, 60, [] {
-        long before = gGraphics->framesPresented;
+        // Each presented frame moves the frame deadline on by one period (the
+        // pinned clock never lets a frame be skipped).
+        double before = gGraphics->frameDeadline;
         CmdSetScreen(640, 480.9, 1);
         CHECK_THAT(gProjectOptions.screenWidth == 640 && gProjectOptions.screenHeight == 480);
         CHECK_THAT(gProjectOptions.fullscreen == 1);
         CHECK_THAT(gGraphics->screenWidth == 320 && gGraphics->screenHeight == 240);
-        CHECK_THAT(gGraphics->framesPresented - before == 5);
+        CHECK_THAT(std::abs(gGraphics->frameDeadline - before - 5 * gGraphics->framePeriod) < 1e-9);
         return std::string();
     });
     EXPECT_EQ(ResultOf(r), "ok");

@@ -1,0 +1,187 @@
+// Surface565: building surfaces from pictures and from the screen, and drawing
+// them into the back buffer (plain, keyed, blended and stretched).
+#include "gfx2d/surface565.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "gfx2d/colour565.h"
+#include "gfx2d/image_files.h"
+#include "platform/gp2x/gp2x_blitter.h"
+#include "platform/gp2x/gp2x_display.h"
+#include "platform/gp2x/upper_memory.h"
+#include "runtime/engine_log.h"
+
+void Surface565::Release() {
+    if (pixels) UpperFree(pixels);
+    if (rowFlags) UpperFree(rowFlags);
+    pixels = nullptr;
+    rowFlags = nullptr;
+    width = height = 0;
+    keyUsed = 0;
+}
+
+bool Surface565::AllocateBuffers(std::int64_t w, std::int64_t h) {
+    if (!ImageSizeAccepted(w, h)) return false;
+    pixels = static_cast<std::uint16_t*>(UpperMalloc(static_cast<std::uint32_t>(w * h * 2)));
+    rowFlags = static_cast<std::uint8_t*>(UpperMalloc(static_cast<std::uint32_t>(h)));
+    if (pixels && rowFlags) return true;
+    if (pixels) UpperFree(pixels);
+    if (rowFlags) UpperFree(rowFlags);
+    pixels = nullptr;
+    rowFlags = nullptr;
+    return false;
+}
+
+void Surface565::FailOutOfMemory() {
+    LogLine("Out of memory");
+    Release();
+}
+
+void Surface565::CreateFromImage(const RgbaImage& image, std::uint32_t colourKey, ClipRect* rect) {
+    key = ColourTo565(colourKey);
+    Release();
+    ClipRect whole{0, image.width - 1, 0, image.height - 1};
+    ClipRect& r = rect ? *rect : whole;
+    if (r.x2 > image.width - 1) r.x2 = image.width - 1;
+    if (r.y2 > image.height - 1) r.y2 = image.height - 1;
+    // A rectangle starting outside the picture, or empty, gives an empty surface.
+    if (r.x1 < 0 || r.y1 < 0 || r.x2 < r.x1 || r.y2 < r.y1 || !image.data) return;
+    const int w = r.x2 - r.x1 + 1, h = r.y2 - r.y1 + 1;
+    if (!AllocateBuffers(w, h)) {
+        FailOutOfMemory();
+        return;
+    }
+    width = w;
+    height = h;
+    keyUsed = 0;
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t flag = 0;
+        std::uint16_t* out = pixels + static_cast<std::size_t>(y) * w;
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = image.Pixel(r.x1 + x, r.y1 + y);
+            if (p[3] != 0) {
+                out[x] = Rgb8To565(p[0], p[1], p[2]);
+            } else {
+                out[x] = key;
+                flag = 1;
+            }
+        }
+        rowFlags[y] = flag;
+        keyUsed |= flag;
+    }
+    if (!keyUsed) key = 0xFFFF;
+}
+
+int Surface565::LoadFile(const char* fileName, std::uint32_t colourKey, ClipRect* rect) {
+    RgbaImage image;
+    if (!LoadImageFile(image, fileName, colourKey)) return 0;
+    CreateFromImage(image, colourKey, rect);
+    return 1;
+}
+
+void Surface565::Blit(int x, int y, int sx1, int sy1, int sx2, int sy2) const {
+    if (!pixels) return;
+    // Offsets from source to destination; everything in 64 bits so that no
+    // position the program passes can overflow.
+    const std::int64_t ox = static_cast<std::int64_t>(x) - sx1, oy = static_cast<std::int64_t>(y) - sy1;
+    std::int64_t x1 = std::max<std::int64_t>({sx1, 0, -ox});
+    std::int64_t y1 = std::max<std::int64_t>({sy1, 0, -oy});
+    std::int64_t x2 = std::min<std::int64_t>({sx2, width, gDisplay.clipWidth - ox});
+    std::int64_t y2 = std::min<std::int64_t>({sy2, height, gDisplay.clipHeight - oy});
+    const int cols = static_cast<int>(x2 - x1), rows = static_cast<int>(y2 - y1);
+    if (x2 - x1 <= 0 || y2 - y1 <= 0) return;
+    const int dx = static_cast<int>(x1 + ox) + gDisplay.originX, dy = static_cast<int>(y1 + oy) + gDisplay.originY;
+    const int sx = static_cast<int>(x1), sy = static_cast<int>(y1);
+    if (gDisplay.blendValue == 0) {
+        if (keyUsed)
+            BlitterCopyKeyed(UpperToPhysical(pixels), sx, sy, width * 2, dx, dy, cols, rows, key);
+        else
+            BlitterCopy(UpperToPhysical(pixels), sx, sy, width * 2, dx, dy, cols, rows);
+        return;
+    }
+    for (int r = 0; r < rows; ++r) {
+        const std::uint16_t* src = pixels + static_cast<std::size_t>(sy + r) * width + sx;
+        std::uint16_t* dst = gDisplay.backBuffer + static_cast<std::size_t>(dy + r) * gDisplay.width + dx;
+        const bool skipKey = keyUsed && rowFlags[sy + r];
+        for (int c = 0; c < cols; ++c)
+            if (!skipKey || src[c] != key) gDisplay.WritePixel(dst + c, src[c]);
+    }
+}
+
+void Surface565::BlitScaled(int ix1, int iy1, int ix2, int iy2) const {
+    if (!pixels) return;
+    std::int64_t x1 = std::min(ix1, ix2), x2 = std::max(ix1, ix2);
+    std::int64_t y1 = std::min(iy1, iy2), y2 = std::max(iy1, iy2);
+    if (y1 == y2) return;
+    const std::int64_t skipX = std::max<std::int64_t>(-x1, 0), skipY = std::max<std::int64_t>(-y1, 0);
+    const std::int64_t endX = x2 > gDisplay.clipWidth ? gDisplay.clipWidth - x1 : x2 - x1;
+    const std::int64_t endY = y2 > gDisplay.clipHeight ? gDisplay.clipHeight - y1 : y2 - y1;
+    if (endX - skipX <= 0 || endY - skipY <= 0) return;
+    // One division per axis; the steps are 16.16.  The source column of each
+    // destination column is worked out once, not once per row.
+    const std::int64_t fx = 65536 / (x2 - x1), fy = 65536 / (y2 - y1);
+    std::vector<std::int32_t> columns(static_cast<std::size_t>(endX - skipX));
+    for (std::int64_t i = skipX; i < endX; ++i)
+        columns[static_cast<std::size_t>(i - skipX)] = static_cast<std::int32_t>((i * width * fx) >> 16);
+    const bool blended = gDisplay.blendValue != 0;
+    const std::size_t n = columns.size();
+    for (std::int64_t j = skipY; j < endY; ++j) {
+        const std::uint16_t* srcRow = pixels + ((j * height * fy) >> 16) * width;
+        std::uint16_t* dst = gDisplay.backBuffer + (y1 + j + gDisplay.originY) * gDisplay.width + x1 + skipX +
+                             gDisplay.originX;
+        if (blended) {
+            // The key test ignores whether the picture has key pixels.
+            for (std::size_t i = 0; i < n; ++i)
+                if (srcRow[columns[i]] != key) gDisplay.WritePixel(dst + i, srcRow[columns[i]]);
+        } else if (keyUsed) {
+            for (std::size_t i = 0; i < n; ++i)
+                if (srcRow[columns[i]] != key) dst[i] = srcRow[columns[i]];
+        } else {
+            for (std::size_t i = 0; i < n; ++i) dst[i] = srcRow[columns[i]];
+        }
+    }
+}
+
+void Surface565::CopyToScreen() const {
+    if (!pixels) return;
+    BlitterCopy(UpperToPhysical(pixels), 0, 0, width * 2, 0, 0, std::min(width, gDisplay.width),
+                std::min(height, gDisplay.height));
+}
+
+void Surface565::CaptureScreen(int x1, int y1, int x2, int y2, std::uint32_t colourKey) {
+    Release();
+    const std::int64_t w = std::abs(static_cast<std::int64_t>(x1) - x2);
+    const std::int64_t h = std::abs(static_cast<std::int64_t>(y1) - y2);
+    // The surface keeps a size it cannot hold as an int only when it gets no
+    // pixels anyway; such sizes are refused below.
+    width = static_cast<std::int32_t>(std::min<std::int64_t>(w, INT32_MAX));
+    height = static_cast<std::int32_t>(std::min<std::int64_t>(h, INT32_MAX));
+    const std::int64_t cw = gDisplay.clipWidth, ch = gDisplay.clipHeight;
+    if (x1 + w < 0 || x1 >= cw || y1 + h < 0 || y1 >= ch) return;  // wholly outside: a size, no pixels
+    if (w == 0 || h == 0) return;
+    const bool partial = y1 < 0 || y1 + h > ch || x1 < 0 || x1 + w > cw;
+    if (!AllocateBuffers(w, h)) {
+        FailOutOfMemory();
+        return;
+    }
+    key = ColourTo565(colourKey);
+    if (partial) std::fill(pixels, pixels + w * h, key);
+    std::fill(rowFlags, rowFlags + h, static_cast<std::uint8_t>(partial ? 1 : 0));
+    keyUsed = partial ? 1 : 0;
+    const std::int64_t c0 = std::max<std::int64_t>(-x1, 0), c1 = std::min<std::int64_t>(x1 + w, cw) - x1;
+    const std::int64_t r0 = std::max<std::int64_t>(-y1, 0), r1 = std::min<std::int64_t>(y1 + h, ch) - y1;
+    for (std::int64_t r = r0; r < r1; ++r) {
+        const std::uint16_t* src =
+            gDisplay.backBuffer + (y1 + r + gDisplay.originY) * gDisplay.width + x1 + gDisplay.originX;
+        std::uint16_t* dst = pixels + r * w;
+        for (std::int64_t c = c0; c < c1; ++c) {
+            dst[c] = src[c];
+            if (src[c] == key) {
+                rowFlags[r] = 1;
+                keyUsed = 1;
+            }
+        }
+    }
+    if (!keyUsed) key = 0xFFFF;
+}
