@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "host/gp2x/gp2x_devices.h"
+#include "host/gp2x/gp2x_presentation.h"
 #include "platform/gp2x/gp2x_input.h"
 #include "runtime/engine_clock.h"
 
@@ -175,6 +176,40 @@ TEST_F(InputDrivers, ScriptAndMouseTouchTheScreen) {
     EXPECT_EQ(m.value[0], 0);
     input.Close();
     SetClockSource(previous);
+}
+
+TEST_F(InputDrivers, TheWindowsKeysAndMouseReachTheDevices) {
+    gp2xhost::ConnectWindowInput();
+    gp2xhost::WindowEventHook hook = gp2xhost::SetWindowEventHook(nullptr);
+    ASSERT_NE(hook, nullptr);
+    gp2xhost::WindowEvent e;
+    e.kind = gp2xhost::WindowEvent::kKeyDown;
+    e.key = SDLK_RIGHT;
+    hook(e);
+    EXPECT_EQ(Devices().buttonWord, Bit(6));
+    e.kind = gp2xhost::WindowEvent::kKeyUp;
+    hook(e);
+    EXPECT_EQ(Devices().buttonWord, 0u);
+
+    auto mouse = [&](gp2xhost::WindowEvent::Kind kind, int x, int y, int button) {
+        gp2xhost::WindowEvent m;
+        m.kind = kind;
+        m.x = x;
+        m.y = y;
+        m.button = button;
+        hook(m);
+    };
+    mouse(gp2xhost::WindowEvent::kMouseMove, 10, 10, 0);
+    EXPECT_FALSE(Devices().penDown) << "moving without the button does not touch";
+    mouse(gp2xhost::WindowEvent::kMouseButtonDown, 3, 3, 3);
+    EXPECT_FALSE(Devices().penDown) << "only the left button is the pen";
+    mouse(gp2xhost::WindowEvent::kMouseButtonDown, 40, 50, 1);
+    ASSERT_TRUE(Devices().penDown);
+    EXPECT_EQ(Devices().pen.rawX, gp2xhost::RawSampleAt(40, 50).rawX);
+    mouse(gp2xhost::WindowEvent::kMouseMove, 41, 60, 0);  // dragging moves the pen
+    EXPECT_EQ(Devices().pen.rawY, gp2xhost::RawSampleAt(41, 60).rawY);
+    mouse(gp2xhost::WindowEvent::kMouseButtonUp, 41, 60, 1);
+    EXPECT_FALSE(Devices().penDown);
 }
 
 }  // namespace

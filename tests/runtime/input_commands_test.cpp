@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "host/gp2x/gp2x_devices.h"
 #include "host/gp2x/input_script.h"
+#include "gfx2d/opengl_revovavi.h"
+#include "gfx2d/surface565.h"
+#include "host/gp2x/gp2x_presentation.h"
 #include "platform/gp2x/gp2x_input.h"
 #include "runtime/engine_clock.h"
 #include "runtime/engine_singletons.h"
@@ -184,6 +190,68 @@ TEST(InputCommandsAfterStartUp, WaitingHonoursTheExitCombination) {
         WaitInputEvent();
     });
     EXPECT_EQ(code, 0);
+}
+
+// The line editor, fed by the input drivers as an input script would: the
+// buttons to tap, one every other frame from the editor's first frame on.
+std::vector<const char*> g_taps;
+long g_editorStart = -1;
+
+void TapInTurn(long framesShown) {
+    if (g_editorStart < 0) return;
+    long k = framesShown - g_editorStart;
+    if (k < 1 || k % 2 == 0 || static_cast<std::size_t>(k / 2) >= g_taps.size()) return;
+    gp2xhost::ScriptEvent e;
+    e.frame = framesShown;
+    e.action = gp2xhost::ScriptEvent::Action::Tap;
+    e.buttons = 1u << gp2xhost::ButtonBit(g_taps[static_cast<std::size_t>(k / 2)]);
+    gp2xhost::QueueInputEvent(e);
+}
+
+std::string EditLine(const std::vector<const char*>& taps, const std::function<std::string()>& edit) {
+    testsupport::ChildResult r = testsupport::RunInChild([&] {
+        static PinnedClock clock(9000);
+        SetClockSource(&clock);
+        gProjectOptions.screenWidth = 320;
+        gProjectOptions.screenHeight = 240;
+        GlobalInit(nullptr, nullptr, "", 0, "test");
+        g_taps = taps;
+        gp2xhost::SetInputFrameObserver(TapInTurn);
+        g_editorStart = gp2xhost::LastFrameNumber();
+        std::string text = edit();
+        bool slotFree = !gGraphics->Background(3)->HasPixels();
+        std::printf("RESULT [%s] %s\n", text.c_str(), slotFree ? "slot 3 free" : "slot 3 kept");
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
+    for (const std::string& l : testsupport::Lines(r.out))
+        if (l.rfind("RESULT ", 0) == 0) return l.substr(7);
+    return "no result: " + r.out;
+}
+
+TEST(LineEditor, TypesUntilEnter) {
+    EXPECT_EQ(EditLine({"A", "B", "A", "START", "A"},
+                       [] {
+                           BasicString text("x=");
+                           CmdInputText(text, 10, 20);
+                           return std::string(text.CStr());
+                       }),
+              "[x=, ,] slot 3 free");
+    EXPECT_EQ(EditLine({"START"},
+                       [] {
+                           BasicString text("same");
+                           CmdInputText(text, 10.7, 20.2);
+                           return std::string(text.CStr());
+                       }),
+              "[same] slot 3 free");
+    EXPECT_EQ(EditLine({"START"}, [] { return std::string(CmdRequestFile().CStr()); }), "[File:] slot 3 free");
+    EXPECT_EQ(EditLine({"PUSH", "PUSH", "START"},
+                       [] {
+                           char number[32];
+                           std::snprintf(number, sizeof number, "%g", CmdInputNumber(0, 0));
+                           return std::string(number);
+                       }),
+              "[99] slot 3 free");
 }
 
 }  // namespace
