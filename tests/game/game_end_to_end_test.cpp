@@ -4,7 +4,6 @@
 // and the game-over screen equal golden pictures; a second run gives the same
 // frames.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,29 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform_gp2x/png_file.h"
 #include "tests/support/child_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-};
-
-bool ReadPng(const fs::path& path, Picture& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    out.rgba.assign(PNG_IMAGE_SIZE(image), 0);
-    bool ok = png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
-}
 
 // The frames of the demo worth a golden picture (see the comments in the
 // script for what happens when).
@@ -118,15 +100,14 @@ TEST_F(GameEndToEnd, TheExitCombinationEndsTheProgramNormally) {
 
 TEST_F(GameEndToEnd, FramesEqualTheGoldenPictures) {
     for (const auto& [frame, file] : kGoldenFrames) {
-        Picture got, want;
-        ASSERT_TRUE(ReadPng(Saved(*first_, frame), got)) << frame;
-        ASSERT_TRUE(ReadPng(fs::path(GOLDEN_FOLDER) / file, want)) << file;
+        RgbPicture got, want;
+        ASSERT_TRUE(ReadPng(Saved(*first_, frame).string(), got)) << frame;
+        ASSERT_TRUE(ReadPng((fs::path(GOLDEN_FOLDER) / file).string(), want)) << file;
         ASSERT_EQ(got.width, want.width) << file;
         ASSERT_EQ(got.height, want.height) << file;
         long differing = 0;
-        for (std::size_t i = 0; i < got.rgba.size(); i += 4)
-            differing += got.rgba[i] != want.rgba[i] || got.rgba[i + 1] != want.rgba[i + 1] ||
-                         got.rgba[i + 2] != want.rgba[i + 2];
+        for (std::size_t i = 0; i < got.rgb.size(); i += 3)
+            differing += got.rgb[i] != want.rgb[i] || got.rgb[i + 1] != want.rgb[i + 1] || got.rgb[i + 2] != want.rgb[i + 2];
         EXPECT_EQ(differing, 0) << file << " (frame " << frame << ")";
     }
 }
@@ -134,10 +115,10 @@ TEST_F(GameEndToEnd, FramesEqualTheGoldenPictures) {
 TEST_F(GameEndToEnd, TwoRunsGiveTheSameFrames) {
     EXPECT_EQ(second_->result.exitCode, 0);
     for (const auto& [frame, file] : kGoldenFrames) {
-        Picture a, b;
-        ASSERT_TRUE(ReadPng(Saved(*first_, frame), a)) << frame;
-        ASSERT_TRUE(ReadPng(Saved(*second_, frame), b)) << frame;
-        EXPECT_TRUE(a.rgba == b.rgba) << frame;
+        RgbPicture a, b;
+        ASSERT_TRUE(ReadPng(Saved(*first_, frame).string(), a)) << frame;
+        ASSERT_TRUE(ReadPng(Saved(*second_, frame).string(), b)) << frame;
+        EXPECT_TRUE(a.rgb == b.rgb) << frame;
     }
 }
 
