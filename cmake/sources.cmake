@@ -25,8 +25,12 @@ set(RUNTIME_GP2X_SOURCES
   runtime/engine_log_stdout.cpp
   runtime/engine_startup.cpp
   runtime/frame_flip.cpp
+  runtime/input_commands.cpp
+  runtime/line_editor.cpp
   runtime/music_state.cpp
-  runtime/program_end.cpp)
+  runtime/platform_info.cpp
+  runtime/program_end.cpp
+  runtime/sound_commands.cpp)
 
 set(FILES_SOURCES
   files/archive_codec.cpp
@@ -84,7 +88,7 @@ set(SOFTRENDER_SOURCES
 set(PLATFORM_GP2X_SOURCES
   platform/gp2x/gp2x_blitter.cpp
   platform/gp2x/gp2x_display.cpp
-  platform/gp2x/input_standin.cpp
+  platform/gp2x/gp2x_input.cpp
   platform/gp2x/sound_output.cpp
   platform/gp2x/upper_memory.cpp)
 
@@ -92,16 +96,18 @@ set(HOST_GP2X_SOURCES
   host/gp2x/blitter_engine.cpp
   host/gp2x/frame_png.cpp
   host/gp2x/gp2x_chip.cpp
+  host/gp2x/gp2x_devices.cpp
   host/gp2x/gp2x_machine.cpp
   host/gp2x/gp2x_presentation.cpp
-  host/gp2x/gp2x_process.cpp)
+  host/gp2x/gp2x_process.cpp
+  host/gp2x/input_script.cpp)
 
 set(HOST_NETLIB_SOURCES
   host/netlib/nl.cpp)
 
-set(GAME_SOURCES
-  game/main_program_standin.cpp
+# The translated game without its entry point (tests and benchmarks link it).
+set(GAME_PROGRAM_SOURCES
+  game/main_program.cpp
   game/plok_call_table.cpp
   game/plok_data.cpp
-  game/plok_globals.cpp
-  game/program_entry.cpp)
+  game/plok_globals.cpp)

@@ -7,13 +7,7 @@
 
 int ProgramEntry(void* instance, void* previousInstance, const char* commandLine, int showCommand) {
     gCommandLine.AssignText(commandLine);
-    gProjectOptions.screenWidth = 320;
-    gProjectOptions.screenHeight = 240;
-    gProjectOptions.fullscreen = 1;
-    gProjectOptions.framesPerSecond = 60;
-    gProjectOptions.debug = 0;
-    gProjectOptions.multisample = 0;
-    gProjectOptions.hidePointer = 0;
+    gProjectOptions = kPlokProjectOptions;
     gCommandLine.Reserve(256);
     GlobalInit(instance, previousInstance, gCommandLine.CStr(), showCommand, "plok-100r");
     gErrorState.currentLine = 0;

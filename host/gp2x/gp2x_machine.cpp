@@ -2,6 +2,8 @@
 // gp2x_machine.h).
 #include "host/gp2x/gp2x_machine.h"
 
+#include "host/gp2x/gp2x_devices.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 
@@ -66,6 +68,12 @@ int OpenDevice(const char* path, int flags) {
     MachineState& m = Machine();
     (void)flags;
     const std::string name = path ? path : "";
+    // The buttons, the touch screen and the probes have their own table.
+    if (IsPeripheralPath(path)) {
+        int handle = OpenPeripheral(path, flags);
+        m.activity.push_back("open " + name + (handle < 0 ? " failed" : ""));
+        return handle;
+    }
     bool present = (name == kMemoryDevice && m.setup.memoryDevice) || (name == kModuleDevice && m.moduleLoaded) ||
                    (name == kOpen2xMarker && m.setup.open2xFirmware);
     if (!present) {
@@ -81,7 +89,7 @@ int OpenDevice(const char* path, int flags) {
 int CloseDevice(int handle) {
     MachineState& m = Machine();
     auto it = m.openHandles.find(handle);
-    if (it == m.openHandles.end()) return -1;
+    if (it == m.openHandles.end()) return ClosePeripheral(handle);
     m.activity.push_back("close " + it->second);
     m.openHandles.erase(it);
     return 0;

@@ -2,6 +2,8 @@
 // the window's events (see gp2x_presentation.h).
 #include "host/gp2x/gp2x_presentation.h"
 
+#include "host/gp2x/input_script.h"
+
 #include <SDL/SDL.h>
 #include <unistd.h>
 
@@ -260,6 +262,9 @@ void ShowFrame(std::uint32_t physical) {
         DrawToWindow(frame);
         PumpWindowEvents();
     }
+    // What the program reads while it makes the next frame: the input
+    // script's events up to this one.
+    InputFrame(s.frameNumber);
     if (std::find(settings.saveFrames.begin(), settings.saveFrames.end(), s.frameNumber) != settings.saveFrames.end())
         SaveFrame(s.frameNumber, frame);
     if (settings.maxFrames > 0 && s.frameNumber >= settings.maxFrames) EndProgram();

@@ -1,6 +1,9 @@
-// The handheld's input device (temporary stand-in: a button word that tests set
-// directly, turned into the joystick record the frame flip reads).  The real
-// device with the GPIO buttons and the touch screen replaces this file.
+// The handheld's input device: the stick and eleven buttons read as one word
+// from /dev/GPIO, and the touch screen read from /dev/touchscreen/wm97xx and
+// calibrated from /etc/pointercal.  It turns them into the engine's input
+// records: a joystick state, a mouse state, PC keyboard scan codes (the key
+// state table) and key characters.  Start-up creates and opens it, the frame
+// flip polls it once per frame, the input commands read it, shutdown closes it.
 #pragma once
 
 #include <cstdint>
@@ -8,21 +11,58 @@
 struct JoystickState {
     std::int32_t x, y, z, rx, ry, rz;
     std::int32_t sliders[2];
-    std::uint32_t hats[4];
+    std::uint32_t hats[4];  // hundredths of a degree; any other value is centred
     std::uint8_t buttons[32];
+};
+
+// [0] first button (pen down), [1] second, [2] third, [3] x movement,
+// [4] y movement, [5] sixth value.
+struct MouseState {
+    std::int16_t value[6];
 };
 
 class Gp2xInput {
 public:
+    Gp2xInput();
+
+    // Opens both devices and loads the calibration; the arguments are those of
+    // the windowed platforms and are not used here.
     void Open(int windowHandle, void* instance, int hidePointer);
     void Close();
     void PollButtons();
     int ReadJoystick(JoystickState& out, int joystick);
+    // 1 with a result, 0 when the touch screen is absent or gives nothing.
+    int ReadMouse(MouseState& out);
+    bool AnyMouseButton();
+    // A new key character, or 0 (a held button gives its character once).
+    char ReadKeyChar();
+    bool AnyKeyPressed();
+    void GetJoystickName(char* out, int joystick);
+    int GetJoystickCount();
+    void PlayForceFeedback(int joystick, int effect, float strength);
 
+    std::int32_t mouseX = 100;
+    std::int32_t mouseY = 100;
     std::uint32_t buttonWord = 0;
+    std::int32_t gpioDescriptor = -1;
+    std::int32_t touchDescriptor = -1;
     std::uint8_t pointerShown = 0;
     std::int32_t joystickCount = 0;
+    std::int16_t lastX = 0, lastY = 0;
+    std::int16_t lastSixth = 0;
 
-    // The word the next poll reads.
-    static void SetSimulatedButtons(std::uint32_t word);
+    // The device's own state: the last mouse result, the time before which the
+    // touch screen is not read again, the calibration and the last character.
+    MouseState lastMouse{};
+    std::uint32_t nextTouchReadMs = 0;
+    std::int32_t calibration[7] = {6203, 0, -1501397, 0, -4200, 16132680, 65536};
+    char lastKeyChar = 0;
+
+private:
+    bool ReadTouchSample(std::int64_t& x, std::int64_t& y, bool& pen);
 };
+
+// The key-state table: whether the PC scan code (its low byte) reads as down.
+int ButtonStateForScanCode(int scanCode, const JoystickState& state);
+// The character a scan code types, or 0.
+char ScanCodeToChar(int scanCode);

@@ -25,8 +25,10 @@ int SoundOutput::StopAll(int) {
     return 1;
 }
 
-int SoundSample::Load(SoundOutput&, const char* fileName, int) {
+int SoundSample::Load(SoundOutput& output, const char* fileName, int) {
     Free();
+    // Without an audio device nothing can be loaded: the slot stays empty.
+    if (!output.opened) return 1;
     if (SDL_RWops* rw = SDL_RWFromFile(fileName, "rb")) chunk_ = Mix_LoadWAV_RW(rw, 1);
     return 1;
 }

@@ -195,10 +195,13 @@ TEST(SavedFrames, TheGameShowsItsFramesThroughTheDisplay) {
     EXPECT_NE(r.out.find("Init OK"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("saved frame 3: "), std::string::npos);
     EXPECT_EQ(r.out.find("shutdown"), r.out.rfind("shutdown"));
-    // Nothing is drawn yet: every presented frame starts black.
+    // Frame 3 is the game's first picture (its exact pixels are checked by the
+    // game's own end-to-end test): it reached the display, so it is not black.
     RgbPicture picture;
     ASSERT_TRUE(ReadPng((dir / "frame_0003.png").string(), picture));
-    for (std::uint8_t v : picture.rgb) ASSERT_EQ(v, 0);
+    std::size_t lit = 0;
+    for (std::uint8_t v : picture.rgb) lit += v != 0;
+    EXPECT_GT(lit, picture.rgb.size() / 2);
     std::filesystem::remove_all(dir);
 }
 

@@ -12,6 +12,7 @@
 #include "net/net_session.h"
 #include "objects3d/revovavi3d.h"
 #include "platform/gp2x/gp2x_display.h"
+#include "host/gp2x/gp2x_devices.h"
 #include "platform/gp2x/gp2x_input.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/frame_flip.h"
@@ -195,7 +196,7 @@ TEST(FrameFlip, ExitCombination) {
             gProjectOptions.screenHeight = 240;
             GlobalInit(nullptr, nullptr, "", 0, "test");
             CmdSetExitCombination(c.enabled ? 1 : 0);
-            Gp2xInput::SetSimulatedButtons(c.buttons);
+            gp2xhost::Devices().buttonWord = c.buttons;
             CmdFlipFrame();
             std::printf("still running\n");
             std::fflush(stdout);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/gp2x/gp2x_devices.h"
 #include "platform/gp2x/gp2x_input.h"
 #include "runtime/array/num_array.h"
 #include "runtime/data_block.h"
@@ -65,7 +66,7 @@ static bool Mode(const char* m) { return std::strstr(gCommandLine.CStr(), m) != 
         numbers.At2(5, 0) = 1;
     }
     if (Mode(" exit-combination ")) {
-        Gp2xInput::SetSimulatedButtons((1u << 17) | (1u << 16));
+        gp2xhost::Devices().buttonWord = (1u << 17) | (1u << 16);
         for (;;) CmdFlipFrame();
     }
     RaiseErrorAndEnd();

@@ -1,0 +1,320 @@
+// The simulated device files and probes of the handheld.
+//
+// Descriptors are small tokens of this table, never host descriptors.  The
+// environment chooses what exists:
+//   GAME_ABSENT      blank- or comma-separated list of devices that are missing:
+//                    buttons, touch, battery, adc, drive, idbus
+//   GAME_POINTERCAL  a host file whose text stands for /etc/pointercal
+//   GAME_BATTERY     the raw value /dev/batt gives (default 750, a full battery)
+//   GAME_DEVICE_ID   the identity text the bus's identity chip answers
+#include "host/gp2x/gp2x_devices.h"
+
+#include <errno.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace gp2xhost {
+namespace {
+
+enum class Kind { Buttons, Touch, Pointercal, Battery, Adc, Drive };
+
+struct OpenFile {
+    Kind kind;
+    std::size_t position = 0;  // for the calibration file
+};
+
+DeviceState g_state;
+bool g_configured = false;
+std::map<int, OpenFile> g_open;
+int g_nextDescriptor = 1000;  // apart from the machine's own handles
+
+// The bus controller: its four registers and the identity chip's progress.
+std::uint16_t g_busControl = 0, g_busMode = 0, g_busAddress = 0, g_busData = 0;
+int g_receiveCount = 0;
+
+constexpr std::uint16_t kTransferDone = 0x10;
+constexpr std::uint16_t kModeTransmit = 0xF0;
+constexpr std::uint16_t kModeReceive = 0xB0;
+constexpr std::uint16_t kNextByte = 0xEF;
+constexpr std::uint16_t kIdentityAddress = 0xA0;
+constexpr unsigned long kDriveIdentityRequest = 0x307;
+constexpr std::size_t kDriveIdentityOffset = 40;
+
+bool Listed(const std::string& list, const char* name) {
+    std::string normalised = list;
+    std::replace(normalised.begin(), normalised.end(), ',', ' ');
+    std::istringstream words(normalised);
+    std::string w;
+    while (words >> w)
+        if (w == name) return true;
+    return false;
+}
+
+void Configure(DeviceState& s) {
+    s = DeviceState{};
+    const char* absentVar = std::getenv("GAME_ABSENT");
+    std::string list(absentVar ? absentVar : "");
+    if (const char* id = std::getenv("GAME_DEVICE_ID"); id && *id) s.busIdentity = id;
+    {
+        if (Listed(list, "buttons")) s.buttonsPresent = false;
+        if (Listed(list, "touch")) s.touchPresent = false;
+        if (Listed(list, "battery")) s.battery.reset();
+        if (Listed(list, "adc")) s.adcLevel.reset();
+        if (Listed(list, "drive")) s.driveIdentity.reset();
+        if (Listed(list, "idbus")) s.busIdentity.reset();
+    }
+    if (const char* file = std::getenv("GAME_POINTERCAL"); file && *file) {
+        std::ifstream in(file, std::ios::binary);
+        if (in) {
+            std::ostringstream text;
+            text << in.rdbuf();
+            s.pointercal = text.str();
+        }
+    }
+    if (const char* level = std::getenv("GAME_BATTERY"); level && *level && s.battery) {
+        long v = std::strtol(level, nullptr, 10);
+        s.battery = static_cast<std::uint16_t>(std::clamp(v, 0L, 65535L));
+    }
+}
+
+void StoreLe16(unsigned char* p, std::uint16_t v) {
+    p[0] = static_cast<unsigned char>(v & 0xFF);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+// The calibration the panel was set up with: the values of the calibration
+// file where it has them, the driver's defaults otherwise.
+void Calibration(std::int64_t cal[7]) {
+    const std::int64_t defaults[7] = {6203, 0, -1501397, 0, -4200, 16132680, 65536};
+    std::copy(defaults, defaults + 7, cal);
+    const DeviceState& s = Devices();
+    if (!s.pointercal) return;
+    std::istringstream words(s.pointercal->substr(0, 199));
+    std::string w;
+    for (int i = 0; i < 7 && (words >> w); ++i) cal[i] = std::strtol(w.c_str(), nullptr, 10);
+}
+
+// The raw value r with (scale * r + offset) >> 16 == target, when there is one.
+std::uint16_t RawFor(int target, std::int64_t scale, std::int64_t offset) {
+    if (scale == 0) return 0;
+    std::int64_t wanted = static_cast<std::int64_t>(target) * 65536 - offset;
+    std::int64_t r = wanted / scale;
+    // Round so that scale * r + offset lands in [target << 16, (target + 1) << 16).
+    if (scale > 0 && r * scale < wanted) ++r;
+    if (scale < 0 && r * scale < wanted) --r;
+    return static_cast<std::uint16_t>(std::clamp<std::int64_t>(r, 0, 65535));
+}
+
+}  // namespace
+
+DeviceState& Devices() {
+    if (!g_configured) {
+        g_configured = true;
+        Configure(g_state);
+    }
+    return g_state;
+}
+
+void ResetDevices() {
+    g_configured = false;
+    g_open.clear();
+    g_busControl = g_busMode = g_busAddress = g_busData = 0;
+    g_receiveCount = 0;
+    Devices();
+}
+
+TouchSample RawSampleAt(int x, int y) {
+    std::int64_t cal[7];
+    Calibration(cal);
+    TouchSample s;
+    s.pen = 1;
+    s.rawX = RawFor(x, cal[0], cal[2]);
+    s.rawY = RawFor(y, cal[4], cal[5]);
+    return s;
+}
+
+void PenDownAt(int x, int y) {
+    DeviceState& s = Devices();
+    s.penDown = true;
+    s.pen = RawSampleAt(x, y);
+    s.queued.clear();
+}
+
+void PenUp() {
+    DeviceState& s = Devices();
+    if (!s.penDown) return;
+    s.penDown = false;
+    s.queued.clear();
+    TouchSample up = s.pen;
+    up.pen = 0;
+    s.queued.push_back(up);
+}
+
+bool IsPeripheralPath(const char* path) {
+    static const char* const kPaths[] = {"/dev/GPIO", "/dev/touchscreen/wm97xx", "/etc/pointercal",
+                                         "/dev/batt", "/dev/mmsp2adc",          "/dev/hda"};
+    for (const char* p : kPaths)
+        if (path && std::strcmp(path, p) == 0) return true;
+    return false;
+}
+
+int OpenPeripheral(const char* path, int) {
+    DeviceState& s = Devices();
+    std::string p(path ? path : "");
+    Kind kind;
+    bool present;
+    if (p == "/dev/GPIO") {
+        kind = Kind::Buttons, present = s.buttonsPresent;
+    } else if (p == "/dev/touchscreen/wm97xx") {
+        kind = Kind::Touch, present = s.touchPresent;
+    } else if (p == "/etc/pointercal") {
+        kind = Kind::Pointercal, present = s.pointercal.has_value();
+    } else if (p == "/dev/batt") {
+        kind = Kind::Battery, present = s.battery.has_value();
+    } else if (p == "/dev/mmsp2adc") {
+        kind = Kind::Adc, present = s.adcLevel.has_value();
+    } else if (p == "/dev/hda") {
+        kind = Kind::Drive, present = s.driveIdentity.has_value();
+    } else {
+        present = false;
+        kind = Kind::Buttons;
+    }
+    if (!present) {
+        errno = ENOENT;
+        return -1;
+    }
+    int d = g_nextDescriptor++;
+    g_open[d] = OpenFile{kind};
+    return d;
+}
+
+long ReadDevice(int descriptor, void* buffer, std::size_t count) {
+    auto it = g_open.find(descriptor);
+    if (it == g_open.end()) {
+        errno = EBADF;
+        return -1;
+    }
+    DeviceState& s = Devices();
+    auto* out = static_cast<unsigned char*>(buffer);
+    switch (it->second.kind) {
+        case Kind::Buttons: {
+            std::size_t n = std::min<std::size_t>(count, 4);
+            for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(s.buttonWord >> (8 * i));
+            return static_cast<long>(n);
+        }
+        case Kind::Touch: {
+            TouchSample sample;
+            if (s.penDown) {
+                sample = s.pen;
+            } else if (!s.queued.empty()) {
+                sample = s.queued.front();
+                s.queued.pop_front();
+            } else {
+                errno = EAGAIN;
+                return -1;
+            }
+            unsigned char record[16] = {};
+            StoreLe16(record, sample.pen);
+            StoreLe16(record + 2, sample.rawX);
+            StoreLe16(record + 4, sample.rawY);
+            std::size_t n = std::min<std::size_t>(count, sizeof record);
+            std::memcpy(out, record, n);
+            return static_cast<long>(n);
+        }
+        case Kind::Pointercal: {
+            const std::string& text = *s.pointercal;
+            std::size_t from = std::min(it->second.position, text.size());
+            std::size_t n = std::min(count, text.size() - from);
+            std::memcpy(out, text.data() + from, n);
+            it->second.position += n;
+            return static_cast<long>(n);
+        }
+        case Kind::Battery: {
+            std::size_t n = std::min<std::size_t>(count, 2);
+            unsigned char v[2];
+            StoreLe16(v, *s.battery);
+            std::memcpy(out, v, n);
+            return static_cast<long>(n);
+        }
+        case Kind::Adc: {
+            unsigned char v[4] = {};
+            StoreLe16(v, *s.adcLevel);
+            std::size_t n = std::min<std::size_t>(count, 4);
+            std::memcpy(out, v, n);
+            return static_cast<long>(n);
+        }
+        case Kind::Drive:
+            return 0;
+    }
+    return -1;
+}
+
+int ClosePeripheral(int descriptor) {
+    if (g_open.erase(descriptor) == 0) {
+        errno = EBADF;
+        return -1;
+    }
+    return 0;
+}
+
+int IoctlDevice(int descriptor, unsigned long request, void* record, std::size_t recordSize) {
+    auto it = g_open.find(descriptor);
+    if (it == g_open.end() || it->second.kind != Kind::Drive || request != kDriveIdentityRequest ||
+        recordSize <= kDriveIdentityOffset) {
+        errno = EINVAL;
+        return -1;
+    }
+    auto* bytes = static_cast<unsigned char*>(record);
+    std::memset(bytes, 0, recordSize);
+    const std::string& id = *Devices().driveIdentity;
+    std::size_t n = std::min(id.size(), recordSize - kDriveIdentityOffset - 1);
+    std::memcpy(bytes + kDriveIdentityOffset, id.data(), n);
+    return 0;
+}
+
+std::uint16_t ReadBusRegister(std::uint32_t offset) {
+    bool transferring = Devices().busIdentity.has_value() && g_busAddress == kIdentityAddress &&
+                        (g_busMode == kModeTransmit || g_busMode == kModeReceive);
+    switch (offset) {
+        case 0x0D00:
+            return transferring ? static_cast<std::uint16_t>(g_busControl | kTransferDone)
+                                : static_cast<std::uint16_t>(g_busControl & ~kTransferDone);
+        case 0x0D02: return g_busMode;
+        case 0x0D04: return g_busAddress;
+        case 0x0D06: return g_busData;
+        default: return 0;
+    }
+}
+
+void WriteBusRegister(std::uint32_t offset, std::uint16_t value) {
+    switch (offset) {
+        case 0x0D00:
+            g_busControl = value;
+            // Each acknowledgement in receive mode clocks in the next byte; the
+            // first one only completes the address phase.
+            if (value == kNextByte && g_busMode == kModeReceive && Devices().busIdentity) {
+                ++g_receiveCount;
+                if (g_receiveCount >= 2) {
+                    const std::string& id = *Devices().busIdentity;
+                    std::size_t i = static_cast<std::size_t>(g_receiveCount - 2);
+                    g_busData = i < id.size() ? static_cast<unsigned char>(id[i]) : 0;
+                }
+            }
+            break;
+        case 0x0D02:
+            g_busMode = value;
+            if (value == kModeReceive) g_receiveCount = 0;
+            break;
+        case 0x0D04: g_busAddress = value; break;
+        case 0x0D06: g_busData = value; break;
+        default: break;
+    }
+}
+
+}  // namespace gp2xhost
