@@ -56,6 +56,7 @@ set(GFX2D_SOURCES
   gfx2d/picture_commands.cpp
   gfx2d/png_read.cpp
   gfx2d/png_write.cpp
+  gfx2d/polygons.cpp
   gfx2d/primitives2d.cpp
   gfx2d/rgba_image.cpp
   gfx2d/sprites.cpp
@@ -76,7 +77,13 @@ set(SOFTRENDER_SOURCES
   softrender/matrix_stack.cpp
   softrender/rasterizer.cpp
   softrender/render_context.cpp
-  softrender/vertex_processor.cpp)
+  softrender/vertex_processor.cpp
+  softrender/batches.cpp
+  softrender/line_routine.cpp
+  softrender/primitive_clipper.cpp
+  softrender/shader_routines.cpp
+  softrender/triangle_routine.cpp
+  softrender/vertex_stage.cpp)
 
 set(PLATFORM_GP2X_SOURCES
   platform/gp2x/gp2x_blitter.cpp

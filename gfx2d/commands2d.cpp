@@ -26,6 +26,16 @@ void CmdBlitAnimFrame(BasicNumber sprite, BasicNumber frame, BasicNumber x, Basi
     if (gGraphics) gGraphics->BlitAnimFrame(I(sprite), I(frame), F(x), F(y));
 }
 
+void CmdBlitAnimFrameRotZoom(BasicNumber sprite, BasicNumber frame, BasicNumber x, BasicNumber y, BasicNumber angle,
+                             BasicNumber zoom) {
+    if (gGraphics) gGraphics->BlitAnimFrameRotZoom(I(sprite), I(frame), F(x), F(y), F(angle), F(zoom));
+}
+
+void CmdBlitAnimFrameScaled(BasicNumber sprite, BasicNumber frame, BasicNumber x, BasicNumber y, BasicNumber w,
+                            BasicNumber h) {
+    if (gGraphics) gGraphics->BlitAnimFrameScaled(I(sprite), I(frame), F(x), F(y), F(w), F(h));
+}
+
 BasicNumber CmdTestAnimCollision(BasicNumber spriteA, BasicNumber frameA, BasicNumber xa, BasicNumber ya,
                                  BasicNumber spriteB, BasicNumber frameB, BasicNumber xb, BasicNumber yb) {
     if (!gGraphics) return 0;
@@ -147,4 +157,16 @@ void CmdSaveScreenImage(BasicString fileName) {
 
 void CmdSaveSpriteImage(BasicString fileName, BasicNumber sprite) {
     if (gGraphics) gGraphics->SaveSpriteImage(I(sprite), fileName.CStr());
+}
+
+void CmdBeginPolygon(BasicNumber sprite) {
+    if (gGraphics) gGraphics->BeginPolygon(I(sprite));
+}
+
+void CmdAddPolygonVertex(BasicNumber x, BasicNumber y, BasicNumber u, BasicNumber v, BasicNumber colour) {
+    if (gGraphics) gGraphics->AddPolygonVertex(I(x), I(y), F(u), F(v), U(colour));
+}
+
+void CmdEndPolygon() {
+    if (gGraphics) gGraphics->FlushPolygon();
 }

@@ -21,6 +21,10 @@ extern int gCurrentFontSlot;
 void CmdClearBackground();
 void CmdSetBlendMode(BasicNumber factor);
 void CmdBlitAnimFrame(BasicNumber sprite, BasicNumber frame, BasicNumber x, BasicNumber y);
+void CmdBlitAnimFrameRotZoom(BasicNumber sprite, BasicNumber frame, BasicNumber x, BasicNumber y, BasicNumber angle,
+                             BasicNumber zoom);
+void CmdBlitAnimFrameScaled(BasicNumber sprite, BasicNumber frame, BasicNumber x, BasicNumber y, BasicNumber w,
+                            BasicNumber h);
 BasicNumber CmdTestAnimCollision(BasicNumber spriteA, BasicNumber frameA, BasicNumber xa, BasicNumber ya,
                                  BasicNumber spriteB, BasicNumber frameB, BasicNumber xb, BasicNumber yb);
 void CmdSetSmoothFiltering(BasicNumber flag);
@@ -45,6 +49,12 @@ void CmdSetViewport(BasicNumber x, BasicNumber y, BasicNumber w, BasicNumber h);
 void CmdCreateOffscreen(BasicNumber target, BasicNumber sprite, BasicNumber w, BasicNumber h);
 void CmdSelectOffscreen(BasicNumber target);
 void CmdSetFrameRateLimit(BasicNumber framesPerSecond);
+
+// Polygons: a triangle fan built vertex by vertex (a negative sprite draws it
+// untextured; u and v are picture pixels from the top left).
+void CmdBeginPolygon(BasicNumber sprite);
+void CmdAddPolygonVertex(BasicNumber x, BasicNumber y, BasicNumber u, BasicNumber v, BasicNumber colour);
+void CmdEndPolygon();
 void CmdSaveScreenImage(BasicString fileName);
 void CmdSaveSpriteImage(BasicString fileName, BasicNumber sprite);
 

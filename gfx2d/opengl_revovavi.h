@@ -12,7 +12,7 @@
 //
 // The members are implemented by role: graphics_context.cpp (construction and
 // the tables), frame_present.cpp, primitives2d.cpp, sprites.cpp,
-// offscreen_targets.cpp, text.cpp and image_saving.cpp.
+// offscreen_targets.cpp, polygons.cpp, text.cpp and image_saving.cpp.
 #pragma once
 
 #include <cstdint>
@@ -92,6 +92,17 @@ public:
     std::int8_t TestSpriteCollision(int a, int b, int xa, int ya, int xb, int yb);
     std::int8_t TestAnimCollision(int a, int frameA, int xa, int ya, int b, int frameB, int xb, int yb);
     void BlitSprite3D(int sprite, float x, float y, float z, float size);
+
+    // Polygons and textured frames, drawn by the software renderer (polygons.cpp).
+    // A negative sprite binds no texture.
+    void BindSpriteTexture(int sprite);
+    // The 3D objects' form: only the first sprite is bound in this build.
+    void BindSpriteTexture(int sprite, int secondSprite, int mode);
+    void BeginPolygon(int sprite);
+    void AddPolygonVertex(int x, int y, float u, float v, std::uint32_t colour);
+    void FlushPolygon();
+    void BlitAnimFrameRotZoom(int sprite, int frame, float x, float y, float angle, float zoom);
+    void BlitAnimFrameScaled(int sprite, int frame, float x, float y, float w, float h);
 
     // Off-screen targets (offscreen_targets.cpp).
     void CreateOffscreenTarget(std::uint32_t target, int sprite, int w, int h);

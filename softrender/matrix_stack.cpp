@@ -44,9 +44,12 @@ Matrix MultiplyMatrices(const Matrix& a, const Matrix& b) {
     Matrix r{};
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
-            std::int64_t sum = 0;
-            for (int k = 0; k < 4; ++k) sum += static_cast<std::int64_t>(a.m[i * 4 + k]) * b.m[k * 4 + j];
-            r.m[i * 4 + j] = static_cast<Fixed>(sum >> 16);
+            // Four products of saturated elements can pass the 64-bit range:
+            // the sum wraps instead of overflowing.
+            std::uint64_t sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += static_cast<std::uint64_t>(static_cast<std::int64_t>(a.m[i * 4 + k]) * b.m[k * 4 + j]);
+            r.m[i * 4 + j] = static_cast<Fixed>(static_cast<std::int64_t>(sum) >> 16);
         }
     }
     return r;

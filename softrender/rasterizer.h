@@ -13,6 +13,8 @@
 #include <cstdint>
 
 #include "softrender/fixed_math.h"
+#include "softrender/interpolants.h"
+#include "softrender/pixel_rules.h"
 
 namespace swr {
 
@@ -57,6 +59,12 @@ public:
         if (pointRoutine) pointRoutine(*this, v);
     }
 
+    // The line and point routines, one instance per ShaderIndex.
+    template <ShaderIndex I>
+    static void ShadeLine(RasterizerTemplateShaderBase& rasterizer, const ClipVertex* a, const ClipVertex* b);
+    template <ShaderIndex I>
+    static void ShadePoint(RasterizerTemplateShaderBase& rasterizer, const ClipVertex* v);
+
     // Clip rectangle: columns clipX0 <= x < clipX1, rows clipY0 <= y < clipY1.
     std::int32_t clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
     // A row y is drawn only when ((y + rowOffset) & rowMask) == 0.
@@ -76,9 +84,25 @@ public:
     using TriangleRoutine = void (*)(RasterizerSubdivAffine& rasterizer, const ClipVertex* a,
                                      const ClipVertex* b, const ClipVertex* c);
 
+    using SpanRoutine = void (*)(const Edge& left, const Edge& right, std::int32_t clipX0, std::int32_t clipX1);
+
     void DrawTriangle(const ClipVertex* a, const ClipVertex* b, const ClipVertex* c) override {
         if (triangleRoutine) triangleRoutine(*this, a, b, c);
     }
+
+    // Installs the point, line and triangle routines and the varying count of
+    // one variant; done once per batch.
+    void SelectShader(ShaderIndex index);
+
+    // The triangle routine of one variant: vertices counter-clockwise on the
+    // screen (doubled area 0 or more), x and y in 28.4.
+    template <ShaderIndex I>
+    static void ShadeTriangle(RasterizerSubdivAffine& rasterizer, const ClipVertex* a, const ClipVertex* b,
+                              const ClipVertex* c);
+    // One row of a triangle on the perspective path: the pixels
+    // max(left.x, clipX0) .. min(right.x, clipX1) - 1 of row left.y.
+    template <ShaderIndex I>
+    static void ShadeSpan(const Edge& left, const Edge& right, std::int32_t clipX0, std::int32_t clipX1);
 
     TriangleRoutine triangleRoutine = nullptr;
     // Triangles of at least perspectiveMinArea (doubled area, 28.4 units
@@ -86,5 +110,18 @@ public:
     std::uint8_t perspectiveEnabled = 1;
     std::int32_t perspectiveMinArea = 0;
 };
+
+// The routines of one variant.
+struct ShaderRoutines {
+    RasterizerSubdivAffine::TriangleRoutine triangle;
+    RasterizerTemplateShaderBase::LineRoutine line;
+    RasterizerTemplateShaderBase::PointRoutine point;
+    RasterizerSubdivAffine::SpanRoutine span;
+};
+const ShaderRoutines& RoutinesOf(ShaderIndex index);
+
+// The render context's buffers, their size and its texture, as every routine
+// reads them.
+PixelTarget CurrentPixelTarget();
 
 }  // namespace swr

@@ -24,7 +24,9 @@ public:
 
     static constexpr int kStreamCount = 8;
     static constexpr int kPoolSize = 480;
-    static constexpr int kQueueSize = 480;
+    // Room for a full flush of 32 triangles that the clipper turns into fans of
+    // up to seven triangles each: 96 + 32 x 21 indices.
+    static constexpr int kQueueSize = 768;
     static constexpr std::int32_t kDefaultDepth = 0x1FFFFFFF;
 
     enum PrimitiveMode : std::int32_t { kTriangles = 0, kLines = 1, kPoints = 2 };
@@ -40,6 +42,28 @@ public:
     void DrawTriangles(std::int32_t count, const std::int32_t* indices) { Draw(kTriangles, count, indices); }
     void DrawLines(std::int32_t count, const std::int32_t* indices) { Draw(kLines, count, indices); }
     void DrawPoints(std::int32_t count, const std::int32_t* indices) { Draw(kPoints, count, indices); }
+
+    // The per-vertex routine of a shader variant (its texture, colour and
+    // lighting bits; the depth bit does not matter here).
+    static VertexRoutine VertexRoutineFor(ShaderIndex index);
+    template <bool Texture, bool Colour, bool Lighting>
+    static void ProcessVertices(VertexProcessor& processor, std::int32_t count, const std::int32_t* indices);
+
+    // Index of a fresh pool vertex, or -1 when the pool is full.
+    std::int32_t AllocClipVertex();
+    // Queues a pool index; flushes when the queue holds 96 (triangles), 64
+    // (lines) or 32 (points) entries and then returns 1, else 0.
+    int AddIndex(std::int32_t poolIndex);
+    void FlushPrimitives();
+    void FlushTriangles();
+    void FlushLines();
+    void FlushPoints();
+    void ClipTriangles();
+    void ClipLines();
+    void RejectClippedPoints();
+    void ProjectVertices();
+    // A new pool vertex a + t (b - a), t in 8.24; -1 when the pool is full.
+    std::int32_t EmitClipVertex(std::int32_t t, std::int32_t a, std::int32_t b);
 
     VertexStream streams[kStreamCount];
     VertexRoutine vertexRoutine = nullptr;

@@ -18,6 +18,7 @@
 #include "platform/gp2x/gp2x_display.h"
 #include "runtime/engine_clock.h"
 #include "runtime/engine_singletons.h"
+#include "tests/gfx2d/picture_writer.h"
 #include "tests/support/archive_packer.h"
 #include "tests/support/temp_dir.h"
 
@@ -45,19 +46,7 @@ inline void MakeImage(RgbaImage& image, int w, int h, const std::function<std::u
 // Writes a 24-bit BMP with the engine's writer; colour(x, y) is 0xBBGGRR.
 inline void WriteBmpPicture(const std::string& path, int w, int h,
                             const std::function<std::uint32_t(int, int)>& colour) {
-    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * h * 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t c = colour(x, y);
-            std::uint8_t* p = &bgr[(static_cast<std::size_t>(y) * w + x) * 3];
-            p[0] = static_cast<std::uint8_t>(c >> 16);
-            p[1] = static_cast<std::uint8_t>(c >> 8);
-            p[2] = static_cast<std::uint8_t>(c);
-        }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    WriteBmp24(f, bgr.data(), w, h);
-    std::fclose(f);
+    ASSERT_TRUE(WriteBmpFile(path, w, h, colour)) << path;
 }
 
 inline std::uint16_t& ScreenAt(int x, int y) { return gDisplay.backBuffer[y * gDisplay.width + x]; }
