@@ -39,6 +39,18 @@ inline constexpr Fixed IntToFixed(std::int32_t value) {
     return static_cast<Fixed>(static_cast<std::uint32_t>(value) << 16);
 }
 
+// 32-bit wrapping arithmetic: the sums, differences and products that wrap on
+// the fixed-point hardware are done in unsigned types.
+inline std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+inline std::int32_t WrapSub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+inline std::int32_t WrapMul(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
 // (a * b) >> 16 on the signed 64-bit product, keeping the low 32 bits.
 inline constexpr Fixed FixedMul(Fixed a, Fixed b) {
     return static_cast<Fixed>((static_cast<std::int64_t>(a) * b) >> 16);

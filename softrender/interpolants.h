@@ -51,15 +51,4 @@ using TriangleEdge = Edge;
 // precise reciprocal, whose Newton steps carry the correction in 8.24.
 inline std::int32_t AreaReciprocal(std::int32_t area) { return FixedReciprocalPrecise(area); }
 
-// 32-bit wrapping arithmetic.
-inline std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-inline std::int32_t WrapSub(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-inline std::int32_t WrapMul(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
-
 }  // namespace swr

@@ -18,10 +18,15 @@ Fixed Ratio(std::int64_t numerator, std::int64_t denominator) {
 }
 
 // The 16.16 vector (x, y, z) scaled to unit length.
+// Negations wrap like the other 32-bit differences (WrapSub).
+Fixed WrapNeg(Fixed a) { return WrapSub(0, a); }
+
 void Normalise(Fixed& x, Fixed& y, Fixed& z) {
-    std::int64_t squares = static_cast<std::int64_t>(x) * x + static_cast<std::int64_t>(y) * y +
-                           static_cast<std::int64_t>(z) * z;
-    Fixed r = FixedInvSqrt(static_cast<Fixed>(squares >> 16));
+    // Each square fits 64 bits; their sum wraps for saturated vectors.
+    std::uint64_t squares = static_cast<std::uint64_t>(static_cast<std::int64_t>(x) * x) +
+                            static_cast<std::uint64_t>(static_cast<std::int64_t>(y) * y) +
+                            static_cast<std::uint64_t>(static_cast<std::int64_t>(z) * z);
+    Fixed r = FixedInvSqrt(static_cast<Fixed>(static_cast<std::uint32_t>(squares >> 16)));
     x = FixedMul(x, r);
     y = FixedMul(y, r);
     z = FixedMul(z, r);
@@ -29,7 +34,9 @@ void Normalise(Fixed& x, Fixed& y, Fixed& z) {
 
 // (a1 * b1 - a2 * b2) >> 16 in 64 bits: one component of a cross product.
 Fixed CrossTerm(Fixed a1, Fixed b1, Fixed a2, Fixed b2) {
-    return static_cast<Fixed>((static_cast<std::int64_t>(a1) * b1 - static_cast<std::int64_t>(a2) * b2) >> 16);
+    const std::uint64_t difference = static_cast<std::uint64_t>(static_cast<std::int64_t>(a1) * b1) -
+                                     static_cast<std::uint64_t>(static_cast<std::int64_t>(a2) * b2);
+    return static_cast<Fixed>(static_cast<std::int64_t>(difference) >> 16);
 }
 
 }  // namespace
@@ -79,7 +86,8 @@ void LookAt(float eyeX, float eyeY, float eyeZ, float centreX, float centreY, fl
             float upZ) {
     const Fixed ex = FloatToFixed(eyeX), ey = FloatToFixed(eyeY), ez = FloatToFixed(eyeZ);
     const Fixed ux0 = FloatToFixed(upX), uy0 = FloatToFixed(upY), uz0 = FloatToFixed(upZ);
-    Fixed fx = FloatToFixed(centreX) - ex, fy = FloatToFixed(centreY) - ey, fz = FloatToFixed(centreZ) - ez;
+    Fixed fx = WrapSub(FloatToFixed(centreX), ex), fy = WrapSub(FloatToFixed(centreY), ey),
+          fz = WrapSub(FloatToFixed(centreZ), ez);
     Normalise(fx, fy, fz);
 
     // The up vector is taken as given, not normalised.
@@ -95,12 +103,12 @@ void LookAt(float eyeX, float eyeY, float eyeZ, float centreX, float centreY, fl
     Matrix rotation{};
     rotation.m[0] = sx, rotation.m[1] = sy, rotation.m[2] = sz;
     rotation.m[4] = ux, rotation.m[5] = uy, rotation.m[6] = uz;
-    rotation.m[8] = -fx, rotation.m[9] = -fy, rotation.m[10] = -fz;
+    rotation.m[8] = WrapNeg(fx), rotation.m[9] = WrapNeg(fy), rotation.m[10] = WrapNeg(fz);
     rotation.m[15] = kFixedOne;
     Matrix translation = IdentityMatrix();
-    translation.m[3] = -ex;
-    translation.m[7] = -ey;
-    translation.m[11] = -ez;
+    translation.m[3] = WrapNeg(ex);
+    translation.m[7] = WrapNeg(ey);
+    translation.m[11] = WrapNeg(ez);
     Current() = MultiplyMatrices(rotation, translation);
 }
 

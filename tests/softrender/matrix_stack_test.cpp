@@ -103,6 +103,23 @@ TEST_F(MatrixStackTest, LookAt) {
     EXPECT_EQ(m.m[15], 0x10000);
 }
 
+TEST_F(MatrixStackTest, LookAtTakesAnyInput) {
+    // Saturated, opposite and non-numbers: the camera comes out as some matrix,
+    // never as undefined arithmetic (the sanitizer build checks).
+    const float big = 1e30f, nan = std::nanf("");
+    const float cases[][9] = {
+        {big, big, big, -big, -big, -big, big, -big, big},
+        {-big, 0, 0, big, 0, 0, 0, big, 0},
+        {32767, -32768, 32767, -32768, 32767, -32768, 32767, 32767, -32768},
+        {nan, nan, nan, nan, nan, nan, nan, nan, nan},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        LookAt(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
+        EXPECT_EQ(Current().m[15], 0x10000);
+    }
+}
+
 TEST(Projection, OrthoForTheScreen) {
     Ortho(0, 320, 240, 0, -1.0f, 1.0f);
     const Matrix& p = gRenderContext.projection;
