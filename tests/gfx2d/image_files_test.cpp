@@ -25,7 +25,7 @@ void PutLE(Bytes& b, std::size_t at, std::uint64_t v, int n) {
 }
 
 // A BMP as a writer would lay it out; every field can be set to a lie.
-struct BmpSpec {
+struct BmpLayout {
     int headerSize = 40;
     std::int64_t width = 2, height = 2;
     int bits = 24;
@@ -36,7 +36,7 @@ struct BmpSpec {
     std::uint8_t fill = 0x5A;          // pixel bytes
 };
 
-Bytes MakeBmp(const BmpSpec& s) {
+Bytes MakeBmp(const BmpLayout& s) {
     const int entry = s.headerSize == 12 ? 3 : 4;
     const std::int64_t stride = ((s.bits * s.width + 31) / 32) * 4;
     const std::int64_t absHeight = s.height < 0 ? -s.height : s.height;
@@ -156,7 +156,7 @@ TEST(BmpReader, RowsArePaddedToFourBytes) {
     for (const Case& c : {Case{3, 24, 12}, Case{12, 4, 8}, Case{5, 32, 20}, Case{9, 1, 4}, Case{33, 1, 8},
                           Case{5, 8, 8}}) {
         SCOPED_TRACE(std::to_string(c.width) + " px of " + std::to_string(c.bits) + " bits");
-        BmpSpec s;
+        BmpLayout s;
         s.width = c.width;
         s.height = 3;
         s.bits = c.bits;
@@ -171,7 +171,7 @@ TEST(BmpReader, RowsArePaddedToFourBytes) {
 
 TEST(BmpReader, BottomUpAndTopDownRowsBothComeOutTopRowFirst) {
     TempDir dir;
-    BmpSpec s;
+    BmpLayout s;
     s.width = 1;
     s.height = 2;
     Bytes up = MakeBmp(s);
@@ -192,13 +192,13 @@ TEST(BmpReader, PixelsOfSmallPictures) {
     TempDir dir;
     struct Case {
         const char* what;
-        BmpSpec spec;
+        BmpLayout layout;
         Bytes pixels;  // the first pixel bytes after the headers and palette
         std::uint32_t key;
         const char* expected;
     };
-    auto spec = [](int headerSize, int width, int bits, int paletteEntries, std::uint32_t compression) {
-        BmpSpec s;
+    auto layout = [](int headerSize, int width, int bits, int paletteEntries, std::uint32_t compression) {
+        BmpLayout s;
         s.headerSize = headerSize;
         s.width = width;
         s.height = 1;
@@ -211,19 +211,19 @@ TEST(BmpReader, PixelsOfSmallPictures) {
     const Case cases[] = {
         // No common tool writes this combination: 4-byte pixels whose fourth
         // byte is not read, after a 12-byte header.
-        {"12-byte header with 32 bits", spec(12, 2, 32, 0, 0), {10, 20, 30, 0, 40, 50, 60, 7}, kNoColourKey,
+        {"12-byte header with 32 bits", layout(12, 2, 32, 0, 0), {10, 20, 30, 0, 40, 50, 60, 7}, kNoColourKey,
          "30,20,10,255,60,50,40,255,"},
-        {"key colour becomes clear black", spec(40, 2, 24, 0, 0), {255, 0, 255, 255, 0, 254}, 0xFF00FF,
+        {"key colour becomes clear black", layout(40, 2, 24, 0, 0), {255, 0, 255, 255, 0, 254}, 0xFF00FF,
          "0,0,0,0,254,0,255,255,"},
         // Palette entry i of MakeBmp is R 255 - i, G 5 i, B 3 i.
-        {"index past the palette is black", spec(40, 3, 8, 2, 0), {1, 2, 255}, kNoColourKey,
+        {"index past the palette is black", layout(40, 3, 8, 2, 0), {1, 2, 255}, kNoColourKey,
          "254,5,3,255,0,0,0,255,0,0,0,255,"},
-        {"run-length claimed for 24 bits is ignored", spec(40, 1, 24, 0, 1), {}, kNoColourKey, "9,9,9,255,"},
+        {"run-length claimed for 24 bits is ignored", layout(40, 1, 24, 0, 1), {}, kNoColourKey, "9,9,9,255,"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes b = MakeBmp(c.spec);
-        const std::size_t at = 14 + c.spec.headerSize + c.spec.paletteEntries * (c.spec.headerSize == 12 ? 3 : 4);
+        Bytes b = MakeBmp(c.layout);
+        const std::size_t at = 14 + c.layout.headerSize + c.layout.paletteEntries * (c.layout.headerSize == 12 ? 3 : 4);
         std::copy(c.pixels.begin(), c.pixels.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
         RgbaImage* image = LoadBmpBytes(b, c.key);
         ASSERT_NE(image, nullptr);
@@ -233,7 +233,7 @@ TEST(BmpReader, PixelsOfSmallPictures) {
 
 // A palette picture of 4 x 3 with a run-length stream.
 Bytes RunLengthBmp(int bits, const Bytes& stream) {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 4;
     s.height = 3;
     s.bits = bits;
@@ -301,16 +301,16 @@ TEST(BmpReader, MalformedAndHostileFilesAreRefusedCleanly) {
         const char* what;
         std::function<Bytes()> make;
     };
-    auto spec = [](auto change) {
+    auto layout = [](auto change) {
         return [change] {
-            BmpSpec s;
+            BmpLayout s;
             change(s);
             return MakeBmp(s);
         };
     };
     auto bytes = [](auto change) {
         return [change] {
-            Bytes b = MakeBmp(BmpSpec{});
+            Bytes b = MakeBmp(BmpLayout{});
             change(b);
             return b;
         };
@@ -324,9 +324,9 @@ TEST(BmpReader, MalformedAndHostileFilesAreRefusedCleanly) {
         {"header size 0", bytes([](Bytes& b) { PutLE(b, 14, 0, 4); })},
         {"header size 108", bytes([](Bytes& b) { PutLE(b, 14, 108, 4); })},
         {"header size 4 GB", bytes([](Bytes& b) { PutLE(b, 14, 0xFFFFFFFF, 4); })},
-        {"width 0", spec([](BmpSpec& s) { s.width = 0; })},
+        {"width 0", layout([](BmpLayout& s) { s.width = 0; })},
         {"negative width", bytes([](Bytes& b) { PutLE(b, 18, static_cast<std::uint32_t>(-5), 4); })},
-        {"height 0", spec([](BmpSpec& s) { s.height = 0; })},
+        {"height 0", layout([](BmpLayout& s) { s.height = 0; })},
         {"most negative height", bytes([](Bytes& b) { PutLE(b, 22, 0x80000000u, 4); })},
         {"huge width, no data", bytes([](Bytes& b) { PutLE(b, 18, 0x7FFFFFFF, 4); })},
         {"huge height, no data", bytes([](Bytes& b) { PutLE(b, 22, 0x7FFFFFFF, 4); })},
@@ -334,15 +334,15 @@ TEST(BmpReader, MalformedAndHostileFilesAreRefusedCleanly) {
              PutLE(b, 18, 8192, 4);
              PutLE(b, 22, 8192, 4);
          })},
-        {"0 bits", spec([](BmpSpec& s) { s.bits = 0; })},
-        {"16 bits", spec([](BmpSpec& s) { s.bits = 16; })},
-        {"33 bits", spec([](BmpSpec& s) { s.bits = 33; })},
-        {"offset before the headers end", spec([](BmpSpec& s) { s.dataOffset = 40; })},
-        {"offset past the end", spec([](BmpSpec& s) { s.dataOffset = 100000; })},
-        {"offset 4 GB", spec([](BmpSpec& s) { s.dataOffset = 0xFFFFFFF0; })},
-        {"offset leaves too little pixel data", spec([](BmpSpec& s) { s.dataOffset = 60; })},
-        {"8 bits without a palette", spec([](BmpSpec& s) { s.bits = 8; })},
-        {"1 bit, 12-byte header, no palette", spec([](BmpSpec& s) {
+        {"0 bits", layout([](BmpLayout& s) { s.bits = 0; })},
+        {"16 bits", layout([](BmpLayout& s) { s.bits = 16; })},
+        {"33 bits", layout([](BmpLayout& s) { s.bits = 33; })},
+        {"offset before the headers end", layout([](BmpLayout& s) { s.dataOffset = 40; })},
+        {"offset past the end", layout([](BmpLayout& s) { s.dataOffset = 100000; })},
+        {"offset 4 GB", layout([](BmpLayout& s) { s.dataOffset = 0xFFFFFFF0; })},
+        {"offset leaves too little pixel data", layout([](BmpLayout& s) { s.dataOffset = 60; })},
+        {"8 bits without a palette", layout([](BmpLayout& s) { s.bits = 8; })},
+        {"1 bit, 12-byte header, no palette", layout([](BmpLayout& s) {
              s.headerSize = 12;
              s.bits = 1;
          })},
@@ -350,7 +350,7 @@ TEST(BmpReader, MalformedAndHostileFilesAreRefusedCleanly) {
              PutLE(b, 10, 54 + 1024, 4);  // claims 256 entries that are not there
              PutLE(b, 28, 8, 2);
          })},
-        {"pixel data cut", spec([](BmpSpec& s) { s.pixelBytes = 5; })},
+        {"pixel data cut", layout([](BmpLayout& s) { s.pixelBytes = 5; })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
