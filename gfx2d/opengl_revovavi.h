@@ -160,6 +160,11 @@ private:
     bool FrameRect(int sprite, int frame, int& sx, int& sy, int& fw, int& fh);
 };
 
+// The cell of animation frame `frame` in its sprite's picture: frames run left
+// to right in rows of (width / frame width) frames, then top to bottom.  False
+// when the record has no frame width or a frame is wider than the picture.
+bool AnimFrameCell(const SpriteInfo& record, int frame, std::int64_t& column, std::int64_t& row);
+
 // The blend rule of the blend-mode command and the background fade: a factor in
 // -1..1 becomes the display's blend value (negative mixes, positive adds, 0 is a
 // plain copy) and the context's alpha.

@@ -366,6 +366,21 @@ TEST_F(ContextTest, ScaledRotatedAndZoomedSprites) {
     EXPECT_EQ(ScreenAt(129, 69), kGreen);
 }
 
+
+TEST_F(ContextTest, ExtremeFramesAndPositionsDrawNothing) {
+    const std::string pic = Picture("e.bmp", 20, 10, [](int, int) { return 0xFFu; });
+    ASSERT_EQ(g().LoadSpriteImage(7, pic.c_str(), 0x8000FF), 1);
+    FillScreen(0);
+    // A negative frame width leaves -1 frames per row; the lowest frame number
+    // divided by it does not fit an int.
+    g().SetAnimFrameSize(7, -20, 10);
+    g().BlitAnimFrame(7, INT32_MIN, 0, 0);
+    EXPECT_EQ(g().TestAnimCollision(7, INT32_MIN, 0, 0, 7, INT32_MIN, 0, 0), 0);
+    // Centring a turned picture at the most negative position.
+    g().BlitSpriteRotZoom(7, -1e10f, -1e10f, 0, 1);
+    g().BlitSpriteRotZoom(7, -1e10f, -1e10f, 45, 1);
+    EXPECT_EQ(CountColour(0), 320 * 240);
+}
 TEST_F(ContextTest, OffscreenTargets) {
     g().CreateOffscreenTarget(3, 10, 100, 50);
     const SpriteInfo& r = *g().Info(10);
