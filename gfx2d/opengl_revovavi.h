@@ -54,7 +54,8 @@ public:
     OpenGLRevovavi(const OpenGLRevovavi&) = delete;
     OpenGLRevovavi& operator=(const OpenGLRevovavi&) = delete;
 
-    // Screen set-up and the end of each frame (frame_present.cpp).
+    // Screen set-up and the end of each frame (frame_present.cpp).  InitScreen
+    // answers 1 with the screen open, 0 when the display could not be opened.
     int InitScreen(void* instance, int width, int height, int colourDepth, int framesPerSecond, int multisample,
                    int fullscreen);
     double PresentFrame();

@@ -6,7 +6,10 @@
 
 #include "gfx2d/commands2d.h"
 #include "gfx2d/image_files.h"
+#include "host/gp2x/gp2x_machine.h"
+#include "platform/gp2x/upper_memory.h"
 #include "tests/gfx2d/gfx2d_test_support.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -175,6 +178,21 @@ TEST_F(ContextTest, PixelsLinesAndRectangles) {
     EXPECT_EQ(CountColour(0), 320 * 240);
     g().FillRect(3e9f, 3e9f, 3e9f, 3e9f, 0xFF);
     EXPECT_EQ(CountColour(0), 320 * 240);
+}
+
+TEST_F(ContextTest, AScreenThatCannotBeOpenedIsReportedAsSuch) {
+    // A handheld whose memory cannot be mapped has no frame buffers.
+    testsupport::ChildResult r = testsupport::RunInChild([] {
+        gDisplay.Shutdown();
+        ReleaseUpperMemory();
+        gp2xhost::MachineSetup setup;
+        setup.memoryDevice = false;
+        gp2xhost::ResetMachine(setup);
+        auto* context = new OpenGLRevovavi();
+        std::_Exit(context->InitScreen(nullptr, 320, 240, 0, 60, 0, 1) == 0 ? 0 : 1);
+    });
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 0) << "InitScreen answered 1 without a screen";
 }
 
 TEST_F(ContextTest, QuantizedColourKeyIsTheRgb565RoundTrip) {
