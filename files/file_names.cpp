@@ -65,14 +65,10 @@ bool ResolveNoCase(const char* name, std::string& result, bool log) {
     return false;
 }
 
-// Size of an open file found by seeking to its end, as the unsigned 32-bit
-// value the commands report.
+// Size of an open file as the unsigned 32-bit value the commands report.
 std::uint32_t SizeOfOpenFile(std::FILE* f) {
-    long here = std::ftell(f);
-    std::fseek(f, 0, SEEK_END);
-    long end = std::ftell(f);
-    std::fseek(f, here, SEEK_SET);
-    return end < 0 ? 0u : static_cast<std::uint32_t>(end);
+    const std::int64_t size = OpenFileSize(f);
+    return size < 0 ? 0u : static_cast<std::uint32_t>(size);
 }
 
 // True when the name, as written or through case resolution, is the very file
@@ -111,6 +107,14 @@ std::FILE* OpenForReadingNoCase(const char* name) {
     BasicString resolved;
     if (!GetNoCaseName4Input(name, resolved)) return nullptr;
     return std::fopen(resolved.CStr(), "rb");
+}
+
+std::int64_t OpenFileSize(std::FILE* file) {
+    const off_t here = ::ftello(file);
+    if (here < 0 || ::fseeko(file, 0, SEEK_END) != 0) return -1;
+    const off_t end = ::ftello(file);
+    if (::fseeko(file, here, SEEK_SET) != 0) return -1;
+    return end;
 }
 
 std::FILE* OpenFileForWriting(const char* name) {
