@@ -117,19 +117,22 @@ std::int64_t OpenFileSize(std::FILE* file) {
     return end;
 }
 
-std::FILE* OpenFileForWriting(const char* name) {
+std::FILE* OpenFileForWriting(const char* name, BasicString* opened) {
     ::unlink(name);
     std::FILE* f = nullptr;
     BasicString resolved;
     if (GetNoCaseName4Input(name, resolved)) f = std::fopen(resolved.CStr(), "wb");
-    if (!f) {
-        f = std::fopen(name, "wb");
-        LogFormat("ok, write mode - simply fopen now (%d)\n", f ? 1 : 0);
+    if (f) {
+        if (opened) opened->Assign(resolved);
+        return f;
     }
+    f = std::fopen(name, "wb");
+    LogFormat("ok, write mode - simply fopen now (%d)\n", f ? 1 : 0);
     if (!f) {
         f = std::fopen(name, "wb");
         if (!f) LogFormat("can't write to file: %s\n", name);
     }
+    if (f && opened) opened->AssignText(name);
     return f;
 }
 
@@ -159,7 +162,8 @@ void CopyFileByName(const BasicString& source, const BasicString& target) {
         std::fclose(in);
         return;
     }
-    std::FILE* out = OpenFileForWriting(target.CStr());
+    BasicString written;
+    std::FILE* out = OpenFileForWriting(target.CStr(), &written);
     if (!out) {
         std::fclose(in);
         return;
@@ -175,7 +179,9 @@ void CopyFileByName(const BasicString& source, const BasicString& target) {
     // A full medium may only show when the buffered rest is written out.
     if (std::fclose(out) != 0) ok = false;
     std::fclose(in);
-    if (!ok) std::remove(target.CStr());
+    // The file written may carry the target's name in another letter case;
+    // that one goes, so no cut-off copy is left.
+    if (!ok) std::remove(written.CStr());
 }
 
 BasicNumber SetWorkingDir(const BasicString& path) {

@@ -32,8 +32,9 @@ std::int64_t OpenFileSize(std::FILE* file);
 
 // Opens a file for binary writing: the file of exactly this name is deleted,
 // a file whose name differs only in case is reused, else the name is created.
-// Null when nothing could be opened.
-std::FILE* OpenFileForWriting(const char* name);
+// Null when nothing could be opened.  With opened given, it receives the name
+// of the file that was opened.
+std::FILE* OpenFileForWriting(const char* name, BasicString* opened = nullptr);
 
 // Commands of the BASIC program.
 BasicNumber FileExists(const BasicString& name);
