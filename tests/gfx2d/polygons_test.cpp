@@ -20,6 +20,13 @@ constexpr std::uint32_t kKey = 0x8000FF;  // the default sprite key, 0xBBGGRR
 
 class Polygons : public gfxtest::ContextTest {
 protected:
+    // Every test starts from the batch as the program loads it (texture sprite 0,
+    // no vertices), whatever the tests before it in this process left.
+    void SetUp() override {
+        gfxtest::ContextTest::SetUp();
+        gPolygonBatch.textureSprite = 0;
+        gPolygonBatch.vertices.count = 0;
+    }
     // A w x h picture whose quarters are red, green, blue and white (top left,
     // top right, bottom left, bottom right), with a key-coloured centre pixel.
     void LoadQuarters(int sprite, int w, int h) {
@@ -82,8 +89,7 @@ TEST_F(Polygons, VertexAttributes) {
 }
 
 TEST_F(Polygons, BeforeAnyBeginTheTextureSpriteIsSpriteZero) {
-    // The batch's load value; other tests of this process may have begun polygons.
-    gPolygonBatch.textureSprite = 0;
+    EXPECT_EQ(gPolygonBatch.textureSprite, 0);
     LoadQuarters(0, 40, 20);
     CmdAddPolygonVertex(0, 0, 20, 5, 0xFFFFFF);
     EXPECT_EQ(Vertex(0).u, 0.5f);
