@@ -153,6 +153,26 @@ TEST_F(InputCommands, WaitingReturnsOnInput) {
     WaitInputEvent();  // the pen came down since the last reading
 }
 
+// A clock that moves a little at every reading and, like the system clock,
+// takes no notice of the hints of busy waits.
+class CreepingClock final : public ClockSource {
+public:
+    double NowMs() override {
+        ++reads;
+        return now += 0.001;
+    }
+    long reads = 0;
+    double now = 50000;
+};
+
+TEST_F(InputCommands, IdleStepSleepsInsteadOfSpinning) {
+    CreepingClock creeping;
+    SetClockSource(&creeping);
+    WaitInputEvent();  // nothing changes: all fifteen rounds of 5 ms
+    SetClockSource(&clock_);
+    EXPECT_LT(creeping.reads, 1000) << "the rounds must sleep, not poll the clock";
+}
+
 TEST(InputCommandsAfterStartUp, PointerStaysOnTheScreen) {
     testsupport::ChildResult r = testsupport::RunInChild([] {
         static PinnedClock clock(7000);
