@@ -12,16 +12,18 @@ SoundOutput::SoundOutput() {
 }
 
 void SoundOutput::Close() {
-    Mix_CloseAudio();
+    if (opened) Mix_CloseAudio();
     opened = false;
 }
 
+// The mixer's channel table exists only while the device is open: asking it
+// about a channel before or after would read freed memory.
 bool SoundOutput::IsChannelPlaying(int, int channel) const {
-    return channel != -1 && Mix_Playing(channel) != 0;
+    return opened && channel != -1 && Mix_Playing(channel) != 0;
 }
 
 int SoundOutput::StopAll(int) {
-    Mix_HaltChannel(-1);
+    if (opened) Mix_HaltChannel(-1);
     return 1;
 }
 

@@ -213,6 +213,21 @@ TEST(SoundWithoutAudio, TheProgramRunsOnSilent) {
     EXPECT_NE(r.out.find("music 0\n"), std::string::npos) << r.out;
 }
 
+TEST(SoundWithoutAudio, AClosedOutputAnswersWithoutTheMixer) {
+    // Once the device is closed the mixer has no channels: the output must not
+    // ask it (in a child, as a fault here would end the process).
+    testsupport::ChildResult r = testsupport::RunInChild([] {
+        SoundOutput output;
+        bool wasOpen = output.opened;
+        output.Close();
+        std::printf("open %d playing %d stop %d\n", wasOpen ? 1 : 0, output.IsChannelPlaying(0, 0) ? 1 : 0,
+                    output.StopAll(0));
+        output.Close();
+    });
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.out, "open 1 playing 0 stop 1\n");
+}
+
 TEST(MovieCommands, OnlyAMessageOnTheHandheld) {
     ::testing::internal::CaptureStdout();
     CmdPlayMovie(BasicString("intro.avi"));
