@@ -212,6 +212,10 @@ TEST_F(InputCommands, WaitPointerWaitsForAReleaseThenAPress) {
 
 TEST(InputCommandsAfterStartUp, PointerStaysOnTheScreen) {
     testsupport::ChildResult r = testsupport::RunInChild([] {
+        // The devices as a fresh program finds them, whatever earlier tests of
+        // this process left pressed.
+        gp2xhost::ResetDevices();
+        gp2xhost::ResetInputDrivers();
         static PinnedClock clock(7000);
         SetClockSource(&clock);
         gProjectOptions.screenWidth = 320;
