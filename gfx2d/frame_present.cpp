@@ -30,7 +30,8 @@ int OpenGLRevovavi::InitScreen(void*, int width, int height, int depth, int fram
     gDisplay.Open(0, width, height, 0);
     frameDeadline = ClockMs();
     SetViewport(0, 0, 0, 0);
-    return 1;
+    // A display that could not be mapped has no buffers to draw into.
+    return gDisplay.IsOpen() ? 1 : 0;
 }
 
 double OpenGLRevovavi::PresentFrame() {
