@@ -70,9 +70,7 @@ int FileChannel::OpenRead(const char* name) {
     Close();
     file = OpenForReadingNoCase(name);
     if (file) {
-        std::fseek(file, 0, SEEK_END);
-        long end = std::ftell(file);
-        std::fseek(file, 0, SEEK_SET);
+        const std::int64_t end = OpenFileSize(file);
         size = end < 0 ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(end));
     }
     return file ? 1 : 0;

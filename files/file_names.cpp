@@ -65,14 +65,10 @@ bool ResolveNoCase(const char* name, std::string& result, bool log) {
     return false;
 }
 
-// Size of an open file found by seeking to its end, as the unsigned 32-bit
-// value the commands report.
+// Size of an open file as the unsigned 32-bit value the commands report.
 std::uint32_t SizeOfOpenFile(std::FILE* f) {
-    long here = std::ftell(f);
-    std::fseek(f, 0, SEEK_END);
-    long end = std::ftell(f);
-    std::fseek(f, here, SEEK_SET);
-    return end < 0 ? 0u : static_cast<std::uint32_t>(end);
+    const std::int64_t size = OpenFileSize(f);
+    return size < 0 ? 0u : static_cast<std::uint32_t>(size);
 }
 
 // True when the name, as written or through case resolution, is the very file
@@ -113,19 +109,30 @@ std::FILE* OpenForReadingNoCase(const char* name) {
     return std::fopen(resolved.CStr(), "rb");
 }
 
-std::FILE* OpenFileForWriting(const char* name) {
+std::int64_t OpenFileSize(std::FILE* file) {
+    const off_t here = ::ftello(file);
+    if (here < 0 || ::fseeko(file, 0, SEEK_END) != 0) return -1;
+    const off_t end = ::ftello(file);
+    if (::fseeko(file, here, SEEK_SET) != 0) return -1;
+    return end;
+}
+
+std::FILE* OpenFileForWriting(const char* name, BasicString* opened) {
     ::unlink(name);
     std::FILE* f = nullptr;
     BasicString resolved;
     if (GetNoCaseName4Input(name, resolved)) f = std::fopen(resolved.CStr(), "wb");
-    if (!f) {
-        f = std::fopen(name, "wb");
-        LogFormat("ok, write mode - simply fopen now (%d)\n", f ? 1 : 0);
+    if (f) {
+        if (opened) opened->Assign(resolved);
+        return f;
     }
+    f = std::fopen(name, "wb");
+    LogFormat("ok, write mode - simply fopen now (%d)\n", f ? 1 : 0);
     if (!f) {
         f = std::fopen(name, "wb");
         if (!f) LogFormat("can't write to file: %s\n", name);
     }
+    if (f && opened) opened->AssignText(name);
     return f;
 }
 
@@ -155,7 +162,8 @@ void CopyFileByName(const BasicString& source, const BasicString& target) {
         std::fclose(in);
         return;
     }
-    std::FILE* out = OpenFileForWriting(target.CStr());
+    BasicString written;
+    std::FILE* out = OpenFileForWriting(target.CStr(), &written);
     if (!out) {
         std::fclose(in);
         return;
@@ -171,7 +179,9 @@ void CopyFileByName(const BasicString& source, const BasicString& target) {
     // A full medium may only show when the buffered rest is written out.
     if (std::fclose(out) != 0) ok = false;
     std::fclose(in);
-    if (!ok) std::remove(target.CStr());
+    // The file written may carry the target's name in another letter case;
+    // that one goes, so no cut-off copy is left.
+    if (!ok) std::remove(written.CStr());
 }
 
 BasicNumber SetWorkingDir(const BasicString& path) {

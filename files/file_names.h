@@ -9,6 +9,7 @@
 // land in growable texts, so no name is ever too long for its buffer.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "config/build_constants.h"
@@ -25,10 +26,15 @@ int GetNoCaseName4Input(const char* name, BasicString& output);
 // there is none.
 std::FILE* OpenForReadingNoCase(const char* name);
 
+// The size of an open file, found by seeking to its end; the position is kept.
+// -1 when the file cannot seek.
+std::int64_t OpenFileSize(std::FILE* file);
+
 // Opens a file for binary writing: the file of exactly this name is deleted,
 // a file whose name differs only in case is reused, else the name is created.
-// Null when nothing could be opened.
-std::FILE* OpenFileForWriting(const char* name);
+// Null when nothing could be opened.  With opened given, it receives the name
+// of the file that was opened.
+std::FILE* OpenFileForWriting(const char* name, BasicString* opened = nullptr);
 
 // Commands of the BASIC program.
 BasicNumber FileExists(const BasicString& name);

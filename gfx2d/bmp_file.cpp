@@ -31,13 +31,6 @@ std::uint32_t U32(const std::uint8_t* p) {
 
 bool ReadExactly(std::FILE* f, void* buffer, std::size_t n) { return std::fread(buffer, n, 1, f) == 1; }
 
-std::int64_t FileSize(std::FILE* f) {
-    if (std::fseek(f, 0, SEEK_END) != 0) return -1;
-    long size = std::ftell(f);
-    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) return -1;
-    return size;
-}
-
 struct BmpPalette {
     std::uint8_t bgr[256][3];
     int entries = 0;
@@ -108,7 +101,7 @@ bool DecodeRle(const std::uint8_t* data, std::size_t size, unsigned bits, std::i
 }
 
 bool DecodeBmp(std::FILE* f, RgbaImage& image, std::uint32_t key) {
-    const std::int64_t fileSize = FileSize(f);
+    const std::int64_t fileSize = OpenFileSize(f);
     std::uint8_t head[14 + 4];
     if (fileSize < 0 || !ReadExactly(f, head, sizeof head)) return false;
     if (head[0] != 'B' || head[1] != 'M') return false;

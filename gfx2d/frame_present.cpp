@@ -5,7 +5,8 @@
 // and PresentFrame shows the finished back buffer, prepares the next one from
 // background slot 0 and then busy-waits until the frame deadline.  The wait
 // comes after the flip, so a frame is shown the moment it is finished and the
-// wait holds back the start of the next.  Deadlines advance by whole periods:
+// wait holds back the start of the next.  Opening the screen answers 0 when the
+// display could not be opened.  Deadlines advance by whole periods:
 // missed frames are skipped, never caught up.
 #include <algorithm>
 
@@ -28,6 +29,9 @@ int OpenGLRevovavi::InitScreen(void*, int width, int height, int depth, int fram
     screenWidth = width;
     fullscreen = 0;
     gDisplay.Open(0, width, height, 0);
+    // Without frame buffers nothing can be drawn: start-up must not go on as
+    // if the screen were there.
+    if (!gDisplay.IsOpen()) return 0;
     frameDeadline = ClockMs();
     SetViewport(0, 0, 0, 0);
     // A display that could not be mapped has no buffers to draw into.

@@ -54,7 +54,8 @@ public:
     OpenGLRevovavi(const OpenGLRevovavi&) = delete;
     OpenGLRevovavi& operator=(const OpenGLRevovavi&) = delete;
 
-    // Screen set-up and the end of each frame (frame_present.cpp).
+    // Screen set-up and the end of each frame (frame_present.cpp).  InitScreen
+    // answers 1 with the screen open, 0 when the display could not be opened.
     int InitScreen(void* instance, int width, int height, int colourDepth, int framesPerSecond, int multisample,
                    int fullscreen);
     double PresentFrame();
@@ -159,6 +160,11 @@ private:
     // has no frame size or its frames do not fit its width.
     bool FrameRect(int sprite, int frame, int& sx, int& sy, int& fw, int& fh);
 };
+
+// The cell of animation frame `frame` in its sprite's picture: frames run left
+// to right in rows of (width / frame width) frames, then top to bottom.  False
+// when the record has no frame width or a frame is wider than the picture.
+bool AnimFrameCell(const SpriteInfo& record, int frame, std::int64_t& column, std::int64_t& row);
 
 // The blend rule of the blend-mode command and the background fade: a factor in
 // -1..1 becomes the display's blend value (negative mixes, positive adds, 0 is a

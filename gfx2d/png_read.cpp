@@ -73,13 +73,6 @@ int DecodeRows(png_bytepp rows) {
     return 1;
 }
 
-std::int64_t MeasureFile(std::FILE* f) {
-    if (std::fseek(f, 0, SEEK_END) != 0) return -1;
-    long size = std::ftell(f);
-    std::rewind(f);
-    return size;
-}
-
 }  // namespace
 
 void PngReadCleanup() {
@@ -102,7 +95,7 @@ int OpenPngFile(const char* fileName, int& width, int& height, int& rowBytes, in
         std::fclose(f);
         return 0;
     }
-    *gReadSource = PngFileSource{f, MeasureFile(f), 0};
+    *gReadSource = PngFileSource{f, OpenFileSize(f), 0};
     gReadPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (gReadPng) gReadInfo = png_create_info_struct(gReadPng);
     if (!gReadPng || !gReadInfo) {

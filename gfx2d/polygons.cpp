@@ -35,10 +35,8 @@ struct FrameTexture {
 
 bool FrameTextureOf(const SpriteInfo& r, int frame, FrameTexture& out) {
     const std::int64_t fw = r.frameWidth, fh = r.frameHeight;
-    if (fw == 0 || fh == 0) return false;
-    const std::int64_t perRow = r.width / fw;
-    if (perRow == 0) return false;
-    const std::int64_t column = frame % perRow, row = frame / perRow;
+    std::int64_t column = 0, row = 0;
+    if (fh == 0 || !AnimFrameCell(r, frame, column, row)) return false;
     const float du = static_cast<float>(fw) / static_cast<float>(r.textureWidth);
     out.uLeft = du * static_cast<float>(column);
     out.uRight = out.uLeft + du;

@@ -76,7 +76,8 @@ void OpenGLRevovavi::BlitSpriteRotZoom(int sprite, float x, float y, float angle
     s->RotateInto(angle, rotated);
     const int w = s->width, h = s->height, rw = rotated.width, rh = rotated.height;
     if (zoom == 1.0f) {
-        rotated.Blit(Trunc(x) - (rw - w) / 2, Trunc(y) - (rh - h) / 2, 0, 0, rw, rh);
+        rotated.Blit(SaturatingAdd(Trunc(x), -((rw - w) / 2)), SaturatingAdd(Trunc(y), -((rh - h) / 2)), 0, 0, rw,
+                     rh);
         return;
     }
     // A negative zoom acts like its size; the picture stays centred where the
@@ -94,17 +95,27 @@ void OpenGLRevovavi::SetAnimFrameSize(int sprite, int frameWidth, int frameHeigh
     }
 }
 
+bool AnimFrameCell(const SpriteInfo& r, int frame, std::int64_t& column, std::int64_t& row) {
+    const std::int64_t fw = r.frameWidth;
+    if (fw == 0) return false;
+    // A frame wider than the picture leaves no frames in a row: nothing to draw.
+    const std::int64_t perRow = r.width / fw;
+    if (perRow == 0) return false;
+    // In 64 bits: a negative frame width gives -1 frames per row, and the
+    // lowest frame number divided by that does not fit an int.
+    column = frame % perRow;
+    row = frame / perRow;
+    return true;
+}
+
 bool OpenGLRevovavi::FrameRect(int sprite, int frame, int& sx, int& sy, int& fw, int& fh) {
     const SpriteInfo& r = spriteTable[sprite];
     fw = r.frameWidth;
     fh = r.frameHeight;
-    if (fw == 0) return false;
-    // A frame wider than the picture leaves no frames in a row: nothing to draw.
-    const int perRow = r.width / fw;
-    if (perRow == 0) return false;
-    sx = (frame % perRow) * fw;
-    sy = static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(frame / perRow) * fh, INT32_MIN / 2,
-                                                   INT32_MAX / 2));
+    std::int64_t column = 0, row = 0;
+    if (!AnimFrameCell(r, frame, column, row)) return false;
+    sx = static_cast<int>(column * fw);  // within the picture's width
+    sy = static_cast<int>(std::clamp<std::int64_t>(row * fh, INT32_MIN / 2, INT32_MAX / 2));
     return true;
 }
 

@@ -14,8 +14,6 @@ const DataItem& NextItem() {
 }
 }  // namespace
 
-DataBlock* CurrentDataBlock() { return g_current; }
-
 void DataRestore(DataBlock& block) {
     block.readIndex = 0;
     g_current = &block;

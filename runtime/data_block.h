@@ -23,6 +23,3 @@ struct DataBlock {
 void DataRestore(DataBlock& block);
 void DataRead(BasicNumber& out);
 void DataReadText(BasicString& out);
-
-// The current block (null until the first RESTORE).
-DataBlock* CurrentDataBlock();

@@ -52,10 +52,7 @@ BasicNumber CmdFrameTime() {
 BasicNumber CmdTimeSinceStart() { return static_cast<BasicNumber>(ClockMs() - gStartBase); }
 
 void BusyWaitMs(BasicNumber milliseconds) {
-    double target = (ClockMs() - gStartBase) + static_cast<double>(milliseconds);
-    for (;;) {
-        double now = ClockMs() - gStartBase;
-        if (!(target > now)) break;
-        ClockSpinHint(target + gStartBase);
-    }
+    // The time since start grows by the amount when the clock does: a spin that
+    // reads the clock at least once, so 0 or less returns at once.
+    SpinUntilReached(ClockMs() + static_cast<double>(milliseconds));
 }

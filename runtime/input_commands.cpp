@@ -185,8 +185,9 @@ void WaitInputEvent() {
             if (hat == kHatRight || hat == kHatLeft || hat == kHatUp || hat == kHatDown) return;
         }
         SleepMs(5);
-        // A pinned clock moves by the time slept, so the touch screen is read again.
-        SpinUntilReached(ClockMs() + 5);
+        // A pinned clock moves on by the time slept, so the touch screen is read
+        // again; the system clock has moved by itself and is not polled.
+        ClockSpinHint(ClockMs() + 5);
     }
 }
 

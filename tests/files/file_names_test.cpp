@@ -227,6 +227,18 @@ TEST(CopyFileByName, AFullMediumLeavesNoTarget) {
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"source.bin"});
+
+    // Also when the target reused a file whose name differs only in case: no
+    // cut-off copy is left under that name.
+    Touch("TARGET.BIN", "old");
+    r = testsupport::RunInChild([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{10000, 10000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        CopyFileByName(BasicString("source.bin"), BasicString("target.bin"));
+    });
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"source.bin"});
 }
 
 }  // namespace

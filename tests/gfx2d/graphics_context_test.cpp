@@ -6,7 +6,10 @@
 
 #include "gfx2d/commands2d.h"
 #include "gfx2d/image_files.h"
+#include "host/gp2x/gp2x_machine.h"
+#include "platform/gp2x/upper_memory.h"
 #include "tests/gfx2d/gfx2d_test_support.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -175,6 +178,21 @@ TEST_F(ContextTest, PixelsLinesAndRectangles) {
     EXPECT_EQ(CountColour(0), 320 * 240);
     g().FillRect(3e9f, 3e9f, 3e9f, 3e9f, 0xFF);
     EXPECT_EQ(CountColour(0), 320 * 240);
+}
+
+TEST_F(ContextTest, AScreenThatCannotBeOpenedIsReportedAsSuch) {
+    // A handheld whose memory cannot be mapped has no frame buffers.
+    testsupport::ChildResult r = testsupport::RunInChild([] {
+        gDisplay.Shutdown();
+        ReleaseUpperMemory();
+        gp2xhost::MachineSetup setup;
+        setup.memoryDevice = false;
+        gp2xhost::ResetMachine(setup);
+        auto* context = new OpenGLRevovavi();
+        std::_Exit(context->InitScreen(nullptr, 320, 240, 0, 60, 0, 1) == 0 ? 0 : 1);
+    });
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 0) << "InitScreen answered 1 without a screen";
 }
 
 TEST_F(ContextTest, QuantizedColourKeyIsTheRgb565RoundTrip) {
@@ -366,6 +384,21 @@ TEST_F(ContextTest, ScaledRotatedAndZoomedSprites) {
     EXPECT_EQ(ScreenAt(129, 69), kGreen);
 }
 
+
+TEST_F(ContextTest, ExtremeFramesAndPositionsDrawNothing) {
+    const std::string pic = Picture("e.bmp", 20, 10, [](int, int) { return 0xFFu; });
+    ASSERT_EQ(g().LoadSpriteImage(7, pic.c_str(), 0x8000FF), 1);
+    FillScreen(0);
+    // A negative frame width leaves -1 frames per row; the lowest frame number
+    // divided by it does not fit an int.
+    g().SetAnimFrameSize(7, -20, 10);
+    g().BlitAnimFrame(7, INT32_MIN, 0, 0);
+    EXPECT_EQ(g().TestAnimCollision(7, INT32_MIN, 0, 0, 7, INT32_MIN, 0, 0), 0);
+    // Centring a turned picture at the most negative position.
+    g().BlitSpriteRotZoom(7, -1e10f, -1e10f, 0, 1);
+    g().BlitSpriteRotZoom(7, -1e10f, -1e10f, 45, 1);
+    EXPECT_EQ(CountColour(0), 320 * 240);
+}
 TEST_F(ContextTest, OffscreenTargets) {
     g().CreateOffscreenTarget(3, 10, 100, 50);
     const SpriteInfo& r = *g().Info(10);

@@ -20,6 +20,13 @@ constexpr std::uint32_t kKey = 0x8000FF;  // the default sprite key, 0xBBGGRR
 
 class Polygons : public gfxtest::ContextTest {
 protected:
+    // Every test starts from the batch as the program loads it (texture sprite 0,
+    // no vertices), whatever the tests before it in this process left.
+    void SetUp() override {
+        gfxtest::ContextTest::SetUp();
+        gPolygonBatch.textureSprite = 0;
+        gPolygonBatch.vertices.count = 0;
+    }
     // A w x h picture whose quarters are red, green, blue and white (top left,
     // top right, bottom left, bottom right), with a key-coloured centre pixel.
     void LoadQuarters(int sprite, int w, int h) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -13,7 +14,9 @@
 #include "objects3d/revovavi3d.h"
 #include "platform/gp2x/gp2x_display.h"
 #include "host/gp2x/gp2x_devices.h"
+#include "host/gp2x/gp2x_machine.h"
 #include "platform/gp2x/gp2x_input.h"
+#include "platform/gp2x/upper_memory.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/frame_flip.h"
 #include "runtime/maths.h"
@@ -114,6 +117,27 @@ TEST(GlobalInit, ShowsLoadingCentredInTheBuiltInFont) {
         return std::string();
     });
     EXPECT_EQ(ResultOf(r), "ok");
+}
+
+TEST(GlobalInit, WithoutAScreenTheProgramLeavesWithStatus1) {
+    // A handheld whose memory cannot be mapped has no frame buffers.
+    ChildResult r = RunInChild([] {
+        gDisplay.Shutdown();
+        ReleaseUpperMemory();
+        gp2xhost::MachineSetup setup;
+        setup.memoryDevice = false;
+        gp2xhost::ResetMachine(setup);
+        gProjectOptions.screenWidth = 320;
+        gProjectOptions.screenHeight = 240;
+        GlobalInit(nullptr, nullptr, "", 0, "plok-100r");
+        std::printf("went on\n");
+    });
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 1);
+    const std::vector<std::string> lines = Lines(r.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "the screen could not be opened"), lines.end()) << r.out;
+    EXPECT_EQ(r.out.find("Init OK"), std::string::npos);
+    EXPECT_EQ(r.out.find("went on"), std::string::npos);
 }
 
 TEST(GlobalInit, SeedsTheGeneratorFromTheClock) {

@@ -153,6 +153,63 @@ TEST_F(InputCommands, WaitingReturnsOnInput) {
     WaitInputEvent();  // the pen came down since the last reading
 }
 
+// A clock that moves a little at every reading and, like the system clock,
+// takes no notice of the hints of busy waits.
+class CreepingClock final : public ClockSource {
+public:
+    double NowMs() override {
+        ++reads;
+        return now += 0.001;
+    }
+    long reads = 0;
+    double now = 50000;
+};
+
+TEST_F(InputCommands, IdleStepSleepsInsteadOfSpinning) {
+    CreepingClock creeping;
+    SetClockSource(&creeping);
+    WaitInputEvent();  // nothing changes: all fifteen rounds of 5 ms
+    SetClockSource(&clock_);
+    EXPECT_LT(creeping.reads, 1000) << "the rounds must sleep, not poll the clock";
+}
+
+// A pinned clock on which the pen, held at first, is lifted at one time and
+// put down again at a later one.
+class PenClock final : public ClockSource {
+public:
+    double NowMs() override {
+        if (!lifted && now >= liftAt) {
+            gp2xhost::PenUp();
+            lifted = true;
+        }
+        if (!pressed && now >= pressAt) {
+            gp2xhost::PenDownAt(70, 80);
+            pressed = true;
+        }
+        return now;
+    }
+    void SpinPast(double target) override {
+        if (now <= target) now = target + 1.0 / 1024;
+    }
+    double now = 30000, liftAt = 30100, pressAt = 30150;
+    bool lifted = false, pressed = false;
+};
+
+TEST_F(InputCommands, WaitPointerWaitsForAReleaseThenAPress) {
+    gp2xhost::PenDownAt(10, 20);
+    PenClock pen;
+    SetClockSource(&pen);
+    EXPECT_TRUE(gInput->AnyMouseButton()) << "the pen is down before the wait";
+    CmdWaitPointer();
+    SetClockSource(&clock_);
+    EXPECT_TRUE(pen.lifted);
+    EXPECT_GE(pen.now, pen.pressAt) << "it returned before the pen came down again";
+    // The touch it returned on (without a screen the pointer itself is clamped
+    // to 0, 0).
+    EXPECT_EQ(gInput->lastX, 70);
+    EXPECT_EQ(gInput->lastY, 80);
+}
+
 TEST(InputCommandsAfterStartUp, PointerStaysOnTheScreen) {
     testsupport::ChildResult r = testsupport::RunInChild([] {
         static PinnedClock clock(7000);

@@ -7,9 +7,11 @@
 //   read-without-restore   READs before any RESTORE
 //   line120           sets the current line to 120, then an index error
 //   exit-combination  holds the two exit buttons while flipping
+//   font              prints the glyph size of the font start-up left in slot 0
 #include <cstdio>
 #include <cstring>
 
+#include "gfx2d/commands2d.h"
 #include "host/gp2x/gp2x_devices.h"
 #include "platform/gp2x/gp2x_input.h"
 #include "runtime/array/num_array.h"
@@ -64,6 +66,16 @@ static bool Mode(const char* m) { return std::strstr(gCommandLine.CStr(), m) != 
         SetCurrentLine(2, 120);
         numbers.Dim(1);
         numbers.At2(5, 0) = 1;
+    }
+    if (Mode(" font ")) {
+        BasicNumber w = 0, h = 0;
+        CmdQueryFontSize(w, h);
+        BasicString line = ConcatTextNumber("font ", w);
+        line.AppendText(" ");
+        line.AppendNumber(h);
+        line.AppendText("\n");
+        DebugPrint(line);
+        RaiseErrorAndEnd();
     }
     if (Mode(" exit-combination ")) {
         gp2xhost::Devices().buttonWord = (1u << 17) | (1u << 16);

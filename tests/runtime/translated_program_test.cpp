@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/gfx2d/picture_writer.h"
 #include "tests/support/end_report.h"
 
 namespace {
@@ -108,6 +109,26 @@ TEST(TranslatedProgram, ProgramEndStartsTheMenuProgramBesideIt) {
     EXPECT_NE(lines.back().find("menu started as"), std::string::npos) << r.out;
     EXPECT_NE(lines.back().find(dir.string()), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("\nexit\n"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(TranslatedProgram, StartUpLoadsTheFontFileBesideTheProgram) {
+    // A copy of the program in a folder of its own: first alone (the built-in
+    // 8 x 8 font stays), then with a "smalfont.bmp" of 16 x 8 glyphs of 6 x 6.
+    char templ[] = "/tmp/font-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    std::filesystem::path dir(templ);
+    std::filesystem::copy_file(TRANSLATED_PROGRAM_PATH, dir / "prog");
+    auto fontLine = [&] {
+        ChildResult r = RunMode("font", (dir / "prog").string());
+        for (const std::string& l : Lines(r.out))
+            if (l.rfind("font ", 0) == 0) return l;
+        return "no font line: " + r.out;
+    };
+    EXPECT_EQ(fontLine(), "font 8 8");
+    ASSERT_TRUE(gfxtest::WriteBmpFile((dir / "smalfont.bmp").string(), 96, 48,
+                                      [](int x, int y) { return (x + y) % 2 ? 0xFFFFFFu : 0u; }));
+    EXPECT_EQ(fontLine(), "font 6 6");
     std::filesystem::remove_all(dir);
 }
 
