@@ -34,8 +34,7 @@ int OpenGLRevovavi::InitScreen(void*, int width, int height, int depth, int fram
     if (!gDisplay.IsOpen()) return 0;
     frameDeadline = ClockMs();
     SetViewport(0, 0, 0, 0);
-    // A display that could not be mapped has no buffers to draw into.
-    return gDisplay.IsOpen() ? 1 : 0;
+    return 1;
 }
 
 double OpenGLRevovavi::PresentFrame() {

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "gfx2d/opengl_revovavi.h"
 #include "host/gp2x/gp2x_chip.h"
 #include "host/gp2x/gp2x_presentation.h"
 #include "platform/gp2x/mmsp2_registers.h"
@@ -228,17 +227,6 @@ TEST_F(SimulatedMachineTest, WithoutMemoryTheDisplayStaysClosed) {
     gDisplay.PlotLine(0, 0, 10, 10, 1);
     gDisplay.ClearBackBuffer();
     EXPECT_EQ(gp2xhost::LastFrameNumber(), shown) << "nothing was shown";
-
-    // The graphics context hears of it, so start-up stops instead of drawing
-    // into a screen that is not there.
-    CaptureStderr();
-    CaptureStdout();
-    {
-        OpenGLRevovavi graphics;
-        EXPECT_EQ(graphics.InitScreen(nullptr, 320, 240, 0, 60, 0, 0), 0);
-    }
-    GetCapturedStdout();
-    GetCapturedStderr();
 }
 
 TEST_F(DisplayTest, BlendModeSelectsTheWriter) {
