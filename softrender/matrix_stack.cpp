@@ -132,7 +132,9 @@ Matrix BuildFrustumMatrix(Fixed left, Fixed right, Fixed bottom, Fixed top, Fixe
     const std::int64_t height = static_cast<std::int64_t>(top) - bottom;
     const std::int64_t depth = static_cast<std::int64_t>(farValue) - nearValue;
     const std::int64_t twoNear = 2 * static_cast<std::int64_t>(nearValue);
-    const std::int64_t twoNearFar = (twoNear * farValue) >> 16;
+    // 2 near far of two saturated planes passes the 64-bit range: it wraps.
+    const std::int64_t twoNearFar =
+        static_cast<std::int64_t>(static_cast<std::uint64_t>(twoNear) * static_cast<std::uint64_t>(farValue)) >> 16;
     Matrix m{};
     m.m[0] = Ratio(twoNear, width);
     m.m[2] = Ratio(static_cast<std::int64_t>(right) + left, width);

@@ -192,8 +192,6 @@ void SetPresentationSettings(const PresentationSettings& settings) {
     s.configured = true;
 }
 
-const PresentationSettings& CurrentPresentationSettings() { return Settings(); }
-
 long LastFrameNumber() { return State().frameNumber; }
 std::uint32_t ShownFrameAddress() { return State().shownAddress; }
 bool HasWindow() { return State().window != nullptr; }

@@ -43,7 +43,6 @@ struct PresentationSettings {
 PresentationSettings PresentationSettingsFromEnvironment();
 // Replaces the settings (tests); otherwise the environment's apply.
 void SetPresentationSettings(const PresentationSettings& settings);
-const PresentationSettings& CurrentPresentationSettings();
 
 // The number of the last frame shown, -1 before the first.
 long LastFrameNumber();

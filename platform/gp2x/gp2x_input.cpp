@@ -180,7 +180,8 @@ bool Gp2xInput::AnyKeyPressed() { return ReadKeyChar() != 0; }
 bool Gp2xInput::ReadTouchSample(std::int64_t& x, std::int64_t& y, bool& pen) {
     unsigned char record[16];
     long n = gp2xhost::ReadDevice(touchDescriptor, record, sizeof record);
-    if (n <= 0) return false;
+    // A short sample would leave its fields unread: count it as none.
+    if (n < static_cast<long>(sizeof record)) return false;
     auto u16 = [&](int at) { return static_cast<std::int64_t>(record[at] | (record[at + 1] << 8)); };
     pen = u16(0) != 0;
     // Calibration values 1, 3 and 6 are not used by the driver's formula.

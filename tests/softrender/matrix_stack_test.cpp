@@ -164,6 +164,12 @@ TEST(Projection, Frustum) {
     Frustum(0, 4, 0, 2, 1, 10);  // off-centre
     EXPECT_NEAR(D(gRenderContext.projection.m[2]), 1.0, 1e-4);
     EXPECT_NEAR(D(gRenderContext.projection.m[6]), 1.0, 1e-4);
+    // Planes that saturate 16.16: 2 near far of the two most negative values
+    // passes the 64-bit range and wraps instead.
+    Frustum(-1e30f, -1e30f, -1e30f, -1e30f, -1e30f, -1e30f);
+    EXPECT_EQ(gRenderContext.projection.m[14], -0x10000);
+    Frustum(1e30f, -1e30f, 1e30f, -1e30f, -1e30f, -1e30f);
+    EXPECT_EQ(gRenderContext.projection.m[14], -0x10000);
 }
 
 }  // namespace
