@@ -39,16 +39,19 @@ inline ChildResult RunDebugProgram(const std::function<void()>& body) {
     });
 }
 
-// The error code with which body ends the program, or -1 when it returns.
+// The error code with which body ends the program, or -1 when it returns or
+// the process's exit status does not match the code (program end leaves with
+// 1 after a run-time error, 0 after an ordinary end).
 inline int EndCodeOf(const std::function<void()>& body) {
     ChildResult r = RunDebugProgram([&] {
         body();
         std::fflush(stdout);
         std::_Exit(77);  // returned: no program end
     });
-    if (!r.exited || r.exitCode != 0) return -1;
+    if (!r.exited) return -1;
     auto report = FindEndReport(r.out);
-    return report ? report->errorCode : -1;
+    if (!report || r.exitCode != (report->errorCode != 0 ? 1 : 0)) return -1;
+    return report->errorCode;
 }
 
 }  // namespace testsupport
