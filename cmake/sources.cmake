@@ -102,6 +102,9 @@ set(HOST_GP2X_SOURCES
   host/gp2x/gp2x_process.cpp
   host/gp2x/input_script.cpp)
 
+set(HOST_COMMON_SOURCES
+  host/common/setting_values.cpp)
+
 set(HOST_NETLIB_SOURCES
   host/netlib/nl.cpp)
 

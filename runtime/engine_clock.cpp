@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
+
+#include "host/common/setting_values.h"
 
 namespace {
 
@@ -27,11 +30,8 @@ double g_baseMs = 0.0;
 ClockSource* DefaultSource() {
     static std::unique_ptr<ClockSource> fromEnvironment = [] {
         std::unique_ptr<ClockSource> c;
-        if (const char* pinned = std::getenv("GAME_CLOCK_MS"); pinned && *pinned) {
-            char* end = nullptr;
-            double start = std::strtod(pinned, &end);
-            if (end != pinned && std::isfinite(start)) c = std::make_unique<PinnedClock>(start);
-        }
+        // A bad GAME_CLOCK_MS ends the program with a message.
+        if (std::optional<double> start = hostcommon::PinnedClockSetting()) c = std::make_unique<PinnedClock>(*start);
         return c;
     }();
     return fromEnvironment ? fromEnvironment.get() : &SystemClock();

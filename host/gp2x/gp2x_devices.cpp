@@ -1,12 +1,15 @@
 // The simulated device files and probes of the handheld.
 //
 // Descriptors are small tokens of this table, never host descriptors.  The
-// environment chooses what exists:
+// environment chooses what exists (a bad value ends the program at start, see
+// host/common/setting_values.h):
 //   GAME_ABSENT      blank- or comma-separated list of devices that are missing:
 //                    buttons, touch, battery, adc, drive, idbus
 //   GAME_POINTERCAL  a host file whose text stands for /etc/pointercal
-//   GAME_BATTERY     the raw value /dev/batt gives (default 750, a full battery)
-//   GAME_DEVICE_ID   the identity text the bus's identity chip answers
+//   GAME_BATTERY     the raw value /dev/batt gives, 0..65535 (default 750, a
+//                    full battery)
+//   GAME_DEVICE_ID   the identity text the bus's identity chip answers, at most
+//                    24 characters
 #include "host/gp2x/gp2x_devices.h"
 
 #include <errno.h>
@@ -15,9 +18,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
+
+#include "host/common/setting_values.h"
 
 namespace gp2xhost {
 namespace {
@@ -46,40 +53,49 @@ constexpr std::uint16_t kIdentityAddress = 0xA0;
 constexpr unsigned long kDriveIdentityRequest = 0x307;
 constexpr std::size_t kDriveIdentityOffset = 40;
 
-bool Listed(const std::string& list, const char* name) {
-    std::string normalised = list;
-    std::replace(normalised.begin(), normalised.end(), ',', ' ');
-    std::istringstream words(normalised);
-    std::string w;
-    while (words >> w)
-        if (w == name) return true;
-    return false;
-}
+// The identity chip answers this many bytes; a longer text would be cut.
+constexpr std::size_t kBusIdentityBytes = 24;
 
+// The device state the environment asks for; a bad setting ends the program
+// (host/common/setting_values.h).
 void Configure(DeviceState& s) {
+    using hostcommon::RefuseSetting;
+    using hostcommon::SettingText;
     s = DeviceState{};
-    const char* absentVar = std::getenv("GAME_ABSENT");
-    std::string list(absentVar ? absentVar : "");
-    if (const char* id = std::getenv("GAME_DEVICE_ID"); id && *id) s.busIdentity = id;
-    {
-        if (Listed(list, "buttons")) s.buttonsPresent = false;
-        if (Listed(list, "touch")) s.touchPresent = false;
-        if (Listed(list, "battery")) s.battery.reset();
-        if (Listed(list, "adc")) s.adcLevel.reset();
-        if (Listed(list, "drive")) s.driveIdentity.reset();
-        if (Listed(list, "idbus")) s.busIdentity.reset();
+    if (std::optional<std::string> id = SettingText("GAME_DEVICE_ID")) {
+        if (id->size() > kBusIdentityBytes) RefuseSetting("GAME_DEVICE_ID", *id, "expected at most 24 characters");
+        s.busIdentity = *id;
     }
-    if (const char* file = std::getenv("GAME_POINTERCAL"); file && *file) {
-        std::ifstream in(file, std::ios::binary);
-        if (in) {
-            std::ostringstream text;
-            text << in.rdbuf();
-            s.pointercal = text.str();
+    if (std::optional<std::string> list = SettingText("GAME_ABSENT")) {
+        const std::vector<std::string> names = {"buttons", "touch", "battery", "adc", "drive", "idbus"};
+        std::optional<std::vector<std::string>> absent = hostcommon::ParseNameList(*list, names);
+        if (!absent)
+            RefuseSetting("GAME_ABSENT", *list,
+                          "expected device names separated by blanks or commas: buttons touch battery adc drive idbus");
+        for (const std::string& name : *absent) {
+            if (name == "buttons") s.buttonsPresent = false;
+            if (name == "touch") s.touchPresent = false;
+            if (name == "battery") s.battery.reset();
+            if (name == "adc") s.adcLevel.reset();
+            if (name == "drive") s.driveIdentity.reset();
+            if (name == "idbus") s.busIdentity.reset();
         }
     }
-    if (const char* level = std::getenv("GAME_BATTERY"); level && *level && s.battery) {
-        long v = std::strtol(level, nullptr, 10);
-        s.battery = static_cast<std::uint16_t>(std::clamp(v, 0L, 65535L));
+    if (std::optional<std::string> file = SettingText("GAME_POINTERCAL")) {
+        std::error_code ignored;
+        if (std::filesystem::is_directory(*file, ignored))
+            RefuseSetting("GAME_POINTERCAL", *file, "expected a file, not a folder");
+        std::ifstream in(*file, std::ios::binary);
+        if (!in) RefuseSetting("GAME_POINTERCAL", *file, std::string("expected a readable file: ") + std::strerror(errno));
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (in.bad()) RefuseSetting("GAME_POINTERCAL", *file, "expected a readable file");
+        s.pointercal = text.str();
+    }
+    if (std::optional<std::string> level = SettingText("GAME_BATTERY")) {
+        std::optional<long> v = hostcommon::ParseWholeNumber(*level, 0, 65535);
+        if (!v) RefuseSetting("GAME_BATTERY", *level, "expected a raw battery reading from 0 to 65535");
+        if (s.battery) s.battery = static_cast<std::uint16_t>(*v);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "host/gp2x/input_script.h"
 
 #include <SDL/SDL.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/common/setting_values.h"
 #include "host/gp2x/frame_png.h"
+#include "host/gp2x/gp2x_devices.h"
 #include "host/gp2x/machine_state.h"
 
 namespace gp2xhost {
@@ -39,20 +42,6 @@ struct Presentation {
 Presentation& State() {
     static Presentation* state = new Presentation();
     return *state;
-}
-
-bool EnvironmentFlag(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v && std::strcmp(v, "0") != 0;
-}
-
-long ParseFrameNumber(const char* text, const char** end) {
-    errno = 0;
-    char* stop = nullptr;
-    long v = std::strtol(text, &stop, 10);
-    *end = stop;
-    if (stop == text || errno == ERANGE) return -1;
-    return v;
 }
 
 std::string WorkingDirectory() {
@@ -155,28 +144,36 @@ WindowEvent MouseEvent(WindowEvent::Kind kind, int x, int y, int button) {
 }  // namespace
 
 PresentationSettings PresentationSettingsFromEnvironment() {
+    using hostcommon::RefuseSetting;
+    using hostcommon::SettingText;
+    const std::string frameRange = "from 0 to " + std::to_string(hostcommon::kMaxFrameNumber);
     PresentationSettings s;
+    bool askedHeadless = false;
+    if (std::optional<std::string> v = SettingText("GAME_HEADLESS")) {
+        std::optional<bool> flag = hostcommon::ParseFlag(*v);
+        if (!flag) RefuseSetting("GAME_HEADLESS", *v, "expected 1 (no window) or 0");
+        askedHeadless = *flag;
+    }
     const char* display = std::getenv("DISPLAY");
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    s.headless = EnvironmentFlag("GAME_HEADLESS") || !display || !*display || (driver && std::strcmp(driver, "dummy") == 0);
-    if (const char* v = std::getenv("GAME_MAX_FRAMES")) {
-        const char* end;
-        long n = ParseFrameNumber(v, &end);
-        s.maxFrames = n > 0 ? n : 0;
+    s.headless = askedHeadless || !display || !*display || (driver && std::strcmp(driver, "dummy") == 0);
+    if (std::optional<std::string> v = SettingText("GAME_MAX_FRAMES")) {
+        s.maxFrames = hostcommon::ParseWholeNumber(*v, 0, hostcommon::kMaxFrameNumber);
+        if (!s.maxFrames) RefuseSetting("GAME_MAX_FRAMES", *v, "expected a frame number " + frameRange);
     }
-    if (const char* v = std::getenv("GAME_SAVE_FRAMES")) {
-        // Numbers separated by commas (blanks allowed); anything else is skipped.
-        const char* p = v;
-        while (*p) {
-            const char* end;
-            long n = ParseFrameNumber(p, &end);
-            if (n >= 0) s.saveFrames.push_back(n);
-            p = end == p ? p + 1 : end;
-            while (*p == ',' || *p == ' ') ++p;
-        }
+    if (std::optional<std::string> v = SettingText("GAME_SAVE_FRAMES")) {
+        std::optional<std::vector<long>> frames = hostcommon::ParseNumberList(*v, 0, hostcommon::kMaxFrameNumber);
+        if (!frames) RefuseSetting("GAME_SAVE_FRAMES", *v, "expected frame numbers " + frameRange + " separated by commas");
+        s.saveFrames = *frames;
     }
     std::string directory;
-    if (const char* v = std::getenv("GAME_FRAME_DIR")) directory = v;
+    if (std::optional<std::string> v = SettingText("GAME_FRAME_DIR")) {
+        struct stat info {};
+        if (::stat(v->c_str(), &info) != 0)
+            RefuseSetting("GAME_FRAME_DIR", *v, std::string("expected an existing folder: ") + std::strerror(errno));
+        if (!S_ISDIR(info.st_mode)) RefuseSetting("GAME_FRAME_DIR", *v, "expected a folder, not a file");
+        directory = *v;
+    }
     // Relative to where the program was started, not to where it moves later.
     if (!directory.empty() && directory[0] != '/') directory = WorkingDirectory() + "/" + directory;
     if (directory.empty()) directory = WorkingDirectory();
@@ -249,8 +246,18 @@ void PumpWindowEvents() {
     }
 }
 
+// Every setting of the host is read before the first frame is shown, so that a
+// bad one ends the program before a window opens or a frame is saved.
+void ReadSettingsAtStart() {
+    Settings();
+    Devices();
+    hostcommon::PinnedClockSetting();
+    LoadInputScriptSetting();
+}
+
 void ShowFrame(std::uint32_t physical) {
     Presentation& s = State();
+    if (s.frameNumber < 0) ReadSettingsAtStart();
     const PresentationSettings& settings = Settings();
     ++s.frameNumber;
     s.shownAddress = physical;
@@ -265,7 +272,7 @@ void ShowFrame(std::uint32_t physical) {
     InputFrame(s.frameNumber);
     if (std::find(settings.saveFrames.begin(), settings.saveFrames.end(), s.frameNumber) != settings.saveFrames.end())
         SaveFrame(s.frameNumber, frame);
-    if (settings.maxFrames > 0 && s.frameNumber >= settings.maxFrames) EndProgram();
+    if (settings.maxFrames && s.frameNumber >= *settings.maxFrames) EndProgram();
 }
 
 }  // namespace gp2xhost

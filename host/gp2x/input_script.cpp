@@ -14,12 +14,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
+#include "host/common/setting_values.h"
 #include "host/gp2x/gp2x_devices.h"
 #include "host/gp2x/gp2x_presentation.h"
 
@@ -95,20 +99,18 @@ bool ParseButtons(std::istringstream& words, std::uint32_t& bits, std::string& b
     return bits != 0;
 }
 
-void LoadFromEnvironment() {
+}  // namespace
+
+void LoadInputScriptSetting() {
+    if (g_drivers.loaded) return;
     g_drivers.loaded = true;
-    const char* path = std::getenv("GAME_INPUT_SCRIPT");
-    if (!path || !*path) return;
+    std::optional<std::string> path = hostcommon::SettingText("GAME_INPUT_SCRIPT");
+    if (!path) return;
     InputScript script;
     std::string error;
-    if (!script.Load(path, error)) {
-        std::fprintf(stderr, "input script %s: %s\n", path, error.c_str());
-        std::_Exit(2);
-    }
+    if (!script.Load(*path, error)) hostcommon::RefuseSetting("GAME_INPUT_SCRIPT", *path, error);
     UseInputScript(script);
 }
-
-}  // namespace
 
 int ButtonBit(const std::string& name) {
     std::string upper(name);
@@ -131,12 +133,11 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
             events_.clear();
             return false;
         };
-        char* end = nullptr;
-        long frame = std::strtol(frameText.c_str(), &end, 10);
-        if (*end != 0 || frame < 0) return fail("a frame number must come first, not \"" + frameText + "\"");
+        std::optional<long> frame = hostcommon::ParseWholeNumber(frameText, 0, hostcommon::kMaxFrameNumber);
+        if (!frame) return fail("a frame number must come first, not \"" + frameText + "\"");
         if (!(words >> action)) return fail("an action must follow the frame number");
         ScriptEvent e;
-        e.frame = frame;
+        e.frame = *frame;
         std::string bad;
         if (action == "down" || action == "up" || action == "tap") {
             e.action = action == "down" ? ScriptEvent::Action::Down
@@ -165,7 +166,7 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
 bool InputScript::Load(const std::string& path, std::string& error) {
     std::ifstream in(path);
     if (!in) {
-        error = "cannot be read";
+        error = std::string("cannot be read: ") + std::strerror(errno);
         return false;
     }
     std::ostringstream text;
@@ -185,7 +186,7 @@ void UseInputScript(const InputScript& script) {
 }
 
 void InputFrame(long framesShown) {
-    if (!g_drivers.loaded) LoadFromEnvironment();
+    LoadInputScriptSetting();
     if (g_observer) g_observer(framesShown);
     Drivers& d = g_drivers;
     d.scriptWord &= ~d.tapWord;

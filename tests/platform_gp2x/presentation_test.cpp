@@ -21,6 +21,7 @@
 #include "tests/platform_gp2x/png_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/end_report.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -63,22 +64,30 @@ std::filesystem::path MakeTempFolder() {
 }
 
 TEST(PresentationSettings, FromTheEnvironment) {
+    // The folder is taken from where the program started (it must exist).
+    testsupport::TempDir started;
+    std::filesystem::path shots = std::filesystem::current_path() / "shots";
+    std::filesystem::create_directory(shots);
     ScopedEnvironment env({{"GAME_HEADLESS", "1"},
                            {"GAME_MAX_FRAMES", "12"},
-                           {"GAME_SAVE_FRAMES", "1, 3,x,10,,-2,7"},
+                           {"GAME_SAVE_FRAMES", "1, 3,10 ,7"},
                            {"GAME_FRAME_DIR", "shots/"}});
     gp2xhost::PresentationSettings s = gp2xhost::PresentationSettingsFromEnvironment();
     EXPECT_TRUE(s.headless);
     EXPECT_EQ(s.maxFrames, 12);
     EXPECT_EQ(s.saveFrames, (std::vector<long>{1, 3, 10, 7}));
-    EXPECT_EQ(s.frameDirectory, std::filesystem::current_path().string() + "/shots");
+    EXPECT_EQ(s.frameDirectory, shots.string());
     EXPECT_STREQ(std::getenv("SDL_VIDEODRIVER"), "dummy");
 
-    ScopedEnvironment other({{"GAME_MAX_FRAMES", "-5"}, {"GAME_SAVE_FRAMES", nullptr}, {"GAME_FRAME_DIR", nullptr}});
+    // Frame 0 is the first picture: a limit of 0 ends there; unset (or empty)
+    // is no limit.  (Bad values end the program: see the settings tests.)
+    ScopedEnvironment zero({{"GAME_MAX_FRAMES", "0"}, {"GAME_SAVE_FRAMES", nullptr}, {"GAME_FRAME_DIR", nullptr}});
     s = gp2xhost::PresentationSettingsFromEnvironment();
     EXPECT_EQ(s.maxFrames, 0);
     EXPECT_TRUE(s.saveFrames.empty());
     EXPECT_EQ(s.frameDirectory, std::filesystem::current_path().string());
+    ScopedEnvironment unset({{"GAME_MAX_FRAMES", ""}});
+    EXPECT_FALSE(gp2xhost::PresentationSettingsFromEnvironment().maxFrames.has_value());
 }
 
 TEST(PresentationSettings, WhenThereIsAWindow) {
