@@ -15,6 +15,7 @@
 #include <errno.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -105,7 +106,10 @@ void StoreLe16(unsigned char* p, std::uint16_t v) {
 }
 
 // The calibration the panel was set up with: the values of the calibration
-// file where it has them, the driver's defaults otherwise.
+// file where it has them, the driver's defaults otherwise.  Each value is
+// clamped to 32 bits, as the input layer clamps it when it reads the file: the
+// file's text is anyone's, and an unclamped value such as INT64_MIN would
+// overflow the products and quotients below.
 void Calibration(std::int64_t cal[7]) {
     const std::int64_t defaults[7] = {6203, 0, -1501397, 0, -4200, 16132680, 65536};
     std::copy(defaults, defaults + 7, cal);
@@ -113,10 +117,12 @@ void Calibration(std::int64_t cal[7]) {
     if (!s.pointercal) return;
     std::istringstream words(s.pointercal->substr(0, 199));
     std::string w;
-    for (int i = 0; i < 7 && (words >> w); ++i) cal[i] = std::strtol(w.c_str(), nullptr, 10);
+    for (int i = 0; i < 7 && (words >> w); ++i)
+        cal[i] = std::clamp<long long>(std::strtoll(w.c_str(), nullptr, 10), INT32_MIN, INT32_MAX);
 }
 
 // The raw value r with (scale * r + offset) >> 16 == target, when there is one.
+// With scale and offset in 32 bits and target an int, every step fits in 64.
 std::uint16_t RawFor(int target, std::int64_t scale, std::int64_t offset) {
     if (scale == 0) return 0;
     std::int64_t wanted = static_cast<std::int64_t>(target) * 65536 - offset;
