@@ -3,9 +3,11 @@
 //
 // The engine has no main loop: the program calls the frame flip once per frame,
 // and PresentFrame shows the finished back buffer, prepares the next one from
-// background slot 0 and then busy-waits until the frame deadline.  The wait
-// comes after the flip, so a frame is shown the moment it is finished and the
-// wait holds back the start of the next.  Opening the screen answers 0 when the
+// background slot 0 and then waits until the frame deadline: it sleeps while
+// more than 2 ms remain (so that a game at 15 frames a second does not keep a
+// processor busy) and spins for the rest, so the deadlines stay those of a
+// busy wait.  The wait comes after the flip, so a frame is shown the moment
+// it is finished and the wait holds back the start of the next.  Opening the screen answers 0 when the
 // display could not be opened.  Deadlines advance by whole periods:
 // missed frames are skipped, never caught up.
 #include <algorithm>
@@ -48,7 +50,8 @@ double OpenGLRevovavi::PresentFrame() {
         std::fill(gDisplay.depthBuffer, gDisplay.depthBuffer + gDisplay.width * gDisplay.height,
                   static_cast<std::uint16_t>(0xFFFF));
     const double entry = ClockMs();
-    const double now = SpinUntilAfter(frameDeadline);
+    // Sleeps while more than 2 ms remain, then spins to the deadline.
+    const double now = WaitUntilAfter(frameDeadline);
     frameDeadline += framePeriod;
     while (framePeriod > 0.0 && now > frameDeadline) frameDeadline += framePeriod;
     return (now - entry) + 1.0;

@@ -1,6 +1,7 @@
 // The engine clock and its replaceable source.
 #include "runtime/engine_clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +18,15 @@ public:
         timespec ts{};
         clock_gettime(CLOCK_MONOTONIC, &ts);
         return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1.0e6;
+    }
+    void Sleep(double ms) override {
+        if (!(ms > 0.0)) return;
+        const double ns = std::min(ms, 1.0e9) * 1.0e6;
+        timespec ts{};
+        ts.tv_sec = static_cast<time_t>(ns / 1.0e9);
+        ts.tv_nsec = static_cast<long>(ns - static_cast<double>(ts.tv_sec) * 1.0e9);
+        // An interrupted sleep ends early; the caller reads the clock again.
+        ::nanosleep(&ts, nullptr);
     }
 };
 
@@ -78,6 +88,17 @@ double SpinUntilAfter(double deadlineMs) {
         now = ClockMs();
     }
     return now;
+}
+
+double WaitUntilAfter(double deadlineMs) {
+    double now = ClockMs();
+    while (deadlineMs - now > kSleepMarginMs) {
+        CurrentClock().Sleep(deadlineMs - now - kSleepMarginMs);
+        const double later = ClockMs();
+        if (!(later > now)) break;  // the clock stands still while sleeping
+        now = later;
+    }
+    return SpinUntilAfter(deadlineMs);
 }
 
 double SpinUntilReached(double targetMs) {

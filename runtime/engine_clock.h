@@ -19,9 +19,12 @@ public:
     // Called from inside a busy wait that spins until NowMs() exceeds target.
     // The system clock ignores it; a pinned clock jumps just past the target.
     virtual void SpinPast(double targetMs) { (void)targetMs; }
+    // Lets about ms milliseconds pass without using the processor (the system
+    // clock sleeps; the pinned clock only moves in waits, so it does nothing).
+    virtual void Sleep(double ms) { (void)ms; }
 };
 
-// The monotonic system clock.
+// The monotonic system clock; its Sleep sleeps.
 ClockSource& SystemClock();
 
 // A clock that reads a fixed time until it is set or a wait moves it on.
@@ -57,3 +60,12 @@ void ClockSpinHint(double targetMs);
 double SpinUntilAfter(double deadlineMs);
 // Busy-waits until ClockMs() >= targetMs; returns the last reading.
 double SpinUntilReached(double targetMs);
+
+// The frame limiter's wait: returns, as SpinUntilAfter does, once ClockMs() >
+// deadlineMs, with the last reading; but while more than kSleepMarginMs
+// remain it sleeps instead of spinning, so a waiting program leaves the
+// processor alone, and it spins only the rest, so the deadline is kept to the
+// clock's resolution.  A clock that does not move while sleeping (the pinned
+// one) is spun on as before.
+inline constexpr double kSleepMarginMs = 2.0;
+double WaitUntilAfter(double deadlineMs);
