@@ -124,11 +124,12 @@ void SaveFrame(long number, const std::uint16_t* frame) {
         black.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
         frame = black.data();
     }
-    if (WriteRgb565Png(path.c_str(), frame, kScreenWidth, kScreenHeight, kScreenWidth)) {
+    std::string reason;
+    if (WriteRgb565Png(path.c_str(), frame, kScreenWidth, kScreenHeight, kScreenWidth, reason)) {
         std::printf("saved frame %ld: %s\n", number, path.c_str());
         std::fflush(stdout);
     } else {
-        std::fprintf(stderr, "could not save frame %ld: %s\n", number, path.c_str());
+        std::fprintf(stderr, "could not save frame %ld: %s: %s\n", number, path.c_str(), reason.c_str());
     }
 }
 

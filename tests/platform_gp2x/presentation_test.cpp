@@ -180,6 +180,25 @@ TEST(SavedFrames, AProgramDrawingThreeFrames) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(SavedFrames, AFrameThatCannotBeSavedIsReportedWithTheReason) {
+    std::filesystem::path dir = MakeTempFolder();
+    ASSERT_FALSE(dir.empty());
+    // Frame 1's name is taken by a folder; frame 2 goes to a full disk.
+    std::filesystem::create_directory(dir / "frame_0001.png");
+    std::filesystem::create_symlink("/dev/full", dir / "frame_0002.png");
+    ChildResult r = RunProgram(FRAMES_PROGRAM_PATH, {"frames"},
+                               {"GAME_HEADLESS=1", "GAME_SAVE_FRAMES=1,2,3", "GAME_FRAME_DIR=" + dir.string()});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 0) << "a frame that cannot be saved does not end the program";
+    const std::string one = (dir / "frame_0001.png").string(), two = (dir / "frame_0002.png").string();
+    EXPECT_NE(r.err.find("could not save frame 1: " + one + ": Is a directory\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("could not save frame 2: " + two + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("No space left on device\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("saved frame 3: "), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "frame_0002.png")) << "only plain files are removed";
+    std::filesystem::remove_all(dir);
+}
+
 TEST(SavedFrames, TheFrameLimitEndsTheProgramAsTheExitCombinationDoes) {
     ChildResult r = RunProgram(FRAMES_PROGRAM_PATH, {"forever"}, {"GAME_HEADLESS=1", "GAME_MAX_FRAMES=4"});
     ASSERT_TRUE(r.exited);
