@@ -10,26 +10,6 @@ namespace gp2xhost {
 
 namespace {
 
-struct Located {
-    char block = 0;  // 0 when the address is in neither block
-    std::uint32_t offset = 0;
-};
-
-Located Locate(const volatile void* address, std::size_t width) {
-    MachineState& m = Machine();
-    auto p = reinterpret_cast<std::uintptr_t>(address);
-    auto chip = reinterpret_cast<std::uintptr_t>(m.chipRegisters);
-    auto blitter = reinterpret_cast<std::uintptr_t>(m.blitterRegisters);
-    if (p >= chip && p - chip + width <= kChipRegistersSize) return {'C', static_cast<std::uint32_t>(p - chip)};
-    if (p >= blitter && p - blitter + width <= kBlitterSize) return {'B', static_cast<std::uint32_t>(p - blitter)};
-    return {};
-}
-
-void Record(const Located& where, bool write, std::uint32_t value) {
-    MachineState& m = Machine();
-    if (m.tracing && where.block) m.trace.push_back({where.block, write, where.offset, value});
-}
-
 template <typename T>
 T Load(const volatile void* address) {
     return *static_cast<const volatile T*>(address);
@@ -40,73 +20,98 @@ void Store(volatile void* address, T value) {
     *static_cast<volatile T*>(address) = value;
 }
 
-std::uint16_t ChipRegister(std::uint32_t offset) {
-    std::uint16_t v;
-    std::memcpy(&v, Machine().chipRegisters + offset, sizeof v);
-    return v;
+// Offsets of an address in the two blocks; a value above the block's size
+// minus the access width means "not in this block" (addresses below a block
+// wrap to huge offsets).
+std::uintptr_t BlitterOffset(const MachineState& m, const volatile void* address) {
+    return reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(m.blitterRegisters);
+}
+std::uintptr_t ChipOffset(const MachineState& m, const volatile void* address) {
+    return reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(m.chipRegisters);
+}
+
+void Record(MachineState& m, char block, bool write, std::uintptr_t offset, std::uint32_t value) {
+    m.trace.push_back({block, write, static_cast<std::uint32_t>(offset), value});
+}
+
+// Records an access while a trace runs, when the address lies in a block.
+void Trace(MachineState& m, const volatile void* address, std::size_t width, bool write, std::uint32_t value) {
+    if (!detail::ioWatch.tracing) return;
+    if (BlitterOffset(m, address) <= kBlitterSize - width)
+        Record(m, 'B', write, BlitterOffset(m, address), value);
+    else if (ChipOffset(m, address) <= kChipRegistersSize - width)
+        Record(m, 'C', write, ChipOffset(m, address), value);
 }
 
 }  // namespace
 
-std::uint16_t IoRead16(const volatile void* address) {
-    Located where = Locate(address, 2);
-    if (where.block == 'C' && where.offset == kVerticalBlankRegister) {
+namespace detail {
+
+IoWatch ioWatch;
+
+std::uint16_t WatchedRead16(const volatile void* address) {
+    MachineState* m = MachineIfMade();
+    if (m && ChipOffset(*m, address) == kVerticalBlankRegister) {
         // The vertical blank comes and goes: every read sees it turned over.
-        std::uint16_t v = Load<std::uint16_t>(address) ^ kVerticalBlankBit;
-        Store<std::uint16_t>(const_cast<volatile void*>(address), v);
+        Store<std::uint16_t>(const_cast<volatile void*>(address),
+                             static_cast<std::uint16_t>(Load<std::uint16_t>(address) ^ kVerticalBlankBit));
     }
-    std::uint16_t value = Load<std::uint16_t>(address);
-    Record(where, false, value);
+    const std::uint16_t value = Load<std::uint16_t>(address);
+    if (m) Trace(*m, address, 2, false, value);
     return value;
 }
 
-void IoWrite16(volatile void* address, std::uint16_t value) {
-    Located where = Locate(address, 2);
+void WatchedWrite16(volatile void* address, std::uint16_t value) {
     Store(address, value);
-    Record(where, true, value);
-    if (where.block == 'C' && where.offset == kDisplayStartHighRegister) {
-        std::uint32_t physical = (static_cast<std::uint32_t>(value) << 16) | ChipRegister(kDisplayStartLowRegister);
-        ShowFrame(physical);
+    MachineState* m = MachineIfMade();
+    if (!m) return;
+    Trace(*m, address, 2, true, value);
+    if (ChipOffset(*m, address) == kDisplayStartHighRegister) {
+        std::uint16_t low;
+        std::memcpy(&low, m->chipRegisters + kDisplayStartLowRegister, sizeof low);
+        ShowFrame((static_cast<std::uint32_t>(value) << 16) | low);
     }
 }
 
-std::uint32_t IoRead32(const volatile void* address) {
-    Located where = Locate(address, 4);
+std::uint32_t WatchedRead32(const volatile void* address) {
     std::uint32_t value = Load<std::uint32_t>(address);
-    if (where.block == 'B' && where.offset == kBlitterStatusWord) {
-        MachineState& m = Machine();
-        value = m.blitterBusyReads > 0 ? 1u : 0u;
-        if (m.blitterBusyReads > 0) --m.blitterBusyReads;
+    MachineState* m = MachineIfMade();
+    if (!m) return value;
+    if (BlitterOffset(*m, address) == kBlitterStatusWord) {
+        value = m->blitterBusyReads > 0 ? 1u : 0u;
+        if (m->blitterBusyReads > 0) --m->blitterBusyReads;
     }
-    Record(where, false, value);
+    Trace(*m, address, 4, false, value);
     return value;
 }
 
-void IoWrite32(volatile void* address, std::uint32_t value) {
-    Located where = Locate(address, 4);
+void WatchedWrite32(volatile void* address, std::uint32_t value) {
     Store(address, value);
-    Record(where, true, value);
-    if (where.block == 'B' && where.offset == kBlitterStatusWord && (value & 1u)) {
-        MachineState& m = Machine();
-        if (RunBlitterOperation(m))
-            ++m.blitter.run;
+    MachineState* m = MachineIfMade();
+    if (!m) return;
+    Trace(*m, address, 4, true, value);
+    if (BlitterOffset(*m, address) == kBlitterStatusWord && (value & 1u)) {
+        if (RunBlitterOperation(*m))
+            ++m->blitter.run;
         else
-            ++m.blitter.refused;
+            ++m->blitter.refused;
         // Done at once, but seen busy for one more poll, as a real start is.
-        m.blitterBusyReads = 1;
+        m->blitterBusyReads = 1;
         Store<std::uint32_t>(address, 0);
     }
 }
 
+}  // namespace detail
+
 void StartIoTrace() {
     MachineState& m = Machine();
     m.trace.clear();
-    m.tracing = true;
+    detail::ioWatch.tracing = true;
 }
 
 std::vector<IoAccess> TakeIoTrace() {
     MachineState& m = Machine();
-    m.tracing = false;
+    detail::ioWatch.tracing = false;
     std::vector<IoAccess> out;
     out.swap(m.trace);
     return out;

@@ -21,7 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -39,8 +39,18 @@ struct OpenFile {
 
 DeviceState g_state;
 bool g_configured = false;
-std::map<int, OpenFile> g_open;
-int g_nextDescriptor = 1000;  // apart from the machine's own handles
+// Open files by descriptor - kFirstDescriptor: the program reads the buttons
+// once for every key it asks about, so the lookup is an index.  Descriptors
+// are never handed out twice.
+constexpr int kFirstDescriptor = 1000;  // apart from the machine's own handles
+std::vector<std::optional<OpenFile>> g_open;
+int g_nextDescriptor = kFirstDescriptor;
+
+OpenFile* FindOpen(int descriptor) {
+    const auto index = static_cast<std::size_t>(static_cast<unsigned>(descriptor - kFirstDescriptor));
+    if (descriptor < kFirstDescriptor || index >= g_open.size() || !g_open[index]) return nullptr;
+    return &*g_open[index];
+}
 
 // The bus controller: its four registers and the identity chip's progress.
 std::uint16_t g_busControl = 0, g_busMode = 0, g_busAddress = 0, g_busData = 0;
@@ -212,19 +222,21 @@ int OpenPeripheral(const char* path, int) {
         return -1;
     }
     int d = g_nextDescriptor++;
-    g_open[d] = OpenFile{kind};
+    const auto index = static_cast<std::size_t>(d - kFirstDescriptor);
+    if (g_open.size() <= index) g_open.resize(index + 1);
+    g_open[index] = OpenFile{kind};
     return d;
 }
 
 long ReadDevice(int descriptor, void* buffer, std::size_t count) {
-    auto it = g_open.find(descriptor);
-    if (it == g_open.end()) {
+    OpenFile* open = FindOpen(descriptor);
+    if (!open) {
         errno = EBADF;
         return -1;
     }
     DeviceState& s = Devices();
     auto* out = static_cast<unsigned char*>(buffer);
-    switch (it->second.kind) {
+    switch (open->kind) {
         case Kind::Buttons: {
             std::size_t n = std::min<std::size_t>(count, 4);
             for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(s.buttonWord >> (8 * i));
@@ -251,10 +263,10 @@ long ReadDevice(int descriptor, void* buffer, std::size_t count) {
         }
         case Kind::Pointercal: {
             const std::string& text = *s.pointercal;
-            std::size_t from = std::min(it->second.position, text.size());
+            std::size_t from = std::min(open->position, text.size());
             std::size_t n = std::min(count, text.size() - from);
             std::memcpy(out, text.data() + from, n);
-            it->second.position += n;
+            open->position += n;
             return static_cast<long>(n);
         }
         case Kind::Battery: {
@@ -278,16 +290,17 @@ long ReadDevice(int descriptor, void* buffer, std::size_t count) {
 }
 
 int ClosePeripheral(int descriptor) {
-    if (g_open.erase(descriptor) == 0) {
+    if (!FindOpen(descriptor)) {
         errno = EBADF;
         return -1;
     }
+    g_open[static_cast<std::size_t>(descriptor - kFirstDescriptor)].reset();
     return 0;
 }
 
 int IoctlDevice(int descriptor, unsigned long request, void* record, std::size_t recordSize) {
-    auto it = g_open.find(descriptor);
-    if (it == g_open.end() || it->second.kind != Kind::Drive || request != kDriveIdentityRequest ||
+    OpenFile* open = FindOpen(descriptor);
+    if (!open || open->kind != Kind::Drive || request != kDriveIdentityRequest ||
         recordSize <= kDriveIdentityOffset) {
         errno = EINVAL;
         return -1;
