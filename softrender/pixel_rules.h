@@ -43,6 +43,14 @@ inline constexpr int VaryingCount(int i) {
     return 2 * ((i >> 3) & 1) + 3 * ((i >> 2) & 1) + ((i >> 1) & 1);
 }
 
+// Where each row t of a width x height texture starts, counted as the texel
+// fetch counts rows (t = 0 is the last row in memory): (height - 1 - t) x
+// width.  The fetch's row is ((height - 1) x v) >> 16 in 32 bits, so below
+// 65536 whatever the height, and the table has at most that many rows.  The
+// table of the size asked for last is kept; the pointer stays valid until a
+// texture of another size is asked for.
+const std::size_t* TextureRowStarts(std::uint32_t width, std::uint32_t height);
+
 // Where pixels go and where texels come from, read from the render context
 // once per primitive.
 struct PixelTarget {
@@ -56,9 +64,19 @@ struct PixelTarget {
     std::uint32_t textureHeight = 0;
     std::uint16_t colourKey = 0;
     bool colourKeyEnabled = false;
+    // TextureRowStarts of the texture: the fetch looks its rows up instead of
+    // multiplying per texel.
+    const std::size_t* rowStarts = nullptr;
 
     // A texture smaller than one texel counts as none.
     bool HasTexture() const { return texels && textureWidth >= 1 && textureHeight >= 1; }
+    // Binds a texture of at least one texel, with its row table.
+    void SetTexture(const std::uint16_t* pixels, std::uint32_t width, std::uint32_t height) {
+        texels = pixels;
+        textureWidth = width;
+        textureHeight = height;
+        rowStarts = TextureRowStarts(width, height);
+    }
 };
 
 // The texel at 16.16 coordinates (u, v): only the fractions address the
@@ -68,8 +86,7 @@ inline std::uint16_t FetchTexel(const PixelTarget& t, std::int32_t u, std::int32
     std::uint32_t vs = static_cast<std::uint32_t>(v) & 0xFFFFu;
     std::uint32_t column = ((t.textureWidth - 1) * us) >> 16;
     std::uint32_t row = ((t.textureHeight - 1) * vs) >> 16;
-    std::size_t index = static_cast<std::size_t>(t.textureHeight - 1 - row) * t.textureWidth + column;
-    return t.texels[index];
+    return t.texels[t.rowStarts[row] + column];
 }
 
 // The light level of a 16.16 light varying: its integer part, limited to 0..255.
