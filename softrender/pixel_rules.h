@@ -128,12 +128,16 @@ inline std::uint16_t ModulateTexel(std::uint16_t texel, std::int32_t r, std::int
 }
 
 // A texel modulated by a vertex colour into 8-bit channels, scaled by the light.
+// The channels are taken out of the texel already scaled (R5 x 8 is the texel's
+// bits 11..15 moved to bits 3..7, and so on), which is the same number.
 inline std::uint16_t LitModulatedTexel(std::uint16_t texel, std::int32_t r, std::int32_t g, std::int32_t b,
                                        std::uint32_t e) {
-    std::uint32_t r5 = texel >> 11, g6 = (texel >> 5) & 63u, b5 = texel & 31u;
-    std::uint32_t rr = (static_cast<std::uint32_t>(r) * r5 * 8u) >> 16;
-    std::uint32_t gg = (static_cast<std::uint32_t>(g) * g6 * 4u) >> 16;
-    std::uint32_t bb = (static_cast<std::uint32_t>(b) * b5 * 8u) >> 16;
+    const std::uint32_t r8 = (static_cast<std::uint32_t>(texel) >> 8) & 0xF8u;   // R5 x 8
+    const std::uint32_t g4 = (static_cast<std::uint32_t>(texel) >> 3) & 0xFCu;   // G6 x 4
+    const std::uint32_t b8 = (static_cast<std::uint32_t>(texel) << 3) & 0xF8u;   // B5 x 8
+    std::uint32_t rr = (static_cast<std::uint32_t>(r) * r8) >> 16;
+    std::uint32_t gg = (static_cast<std::uint32_t>(g) * g4) >> 16;
+    std::uint32_t bb = (static_cast<std::uint32_t>(b) * b8) >> 16;
     return Pack565((e * rr) >> 11, (e * gg) >> 10, (e * bb) >> 11);
 }
 

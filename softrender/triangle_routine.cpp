@@ -121,6 +121,7 @@ void PerspectiveSpan(const PixelTarget& target, const Edge& left, const Edge& ri
         }
     };
     auto drawPiece = [&](std::int32_t n) {
+#pragma GCC unroll 16
         for (std::int32_t k = 0; k < n; ++k, ++index) {
             ShadePixelAt<I>(t, index, cur[kSlotZ], cur + kSlotVarying);
             if constexpr (V::kDepth) cur[kSlotZ] = WrapAdd(cur[kSlotZ], step[kSlotZ]);
