@@ -41,7 +41,10 @@ DemoRun RunDemo(const std::string& name) {
     fs::remove_all(run.folder);
     fs::create_directories(run.folder);
     std::string frames;
-    for (const auto& [frame, file] : kGoldenFrames) frames += (frames.empty() ? "" : ",") + std::to_string(frame);
+    for (const auto& [frame, file] : kGoldenFrames) {
+        if (!frames.empty()) frames += ',';
+        frames += std::to_string(frame);
+    }
     run.result = testsupport::RunProgram(
         GAME_PROGRAM_PATH, {},
         {"GAME_HEADLESS=1", "GAME_CLOCK_MS=100000", "GAME_INPUT_SCRIPT=" DEMO_SCRIPT_PATH,

@@ -273,7 +273,10 @@ public:
         }
         ::close(fds[0]);
         if (number.find('\n') == std::string::npos) return false;
-        display_ = ":" + number.substr(0, number.find('\n'));
+        // Appended, not ":" + text: GCC 12 at -O3 takes that operator's
+        // insert for an overlapping copy (a false -Wrestrict).
+        display_ = ":";
+        display_.append(number, 0, number.find('\n'));
         return true;
     }
     ~XvfbServer() {
