@@ -43,13 +43,9 @@ void Trace(MachineState& m, const volatile void* address, std::size_t width, boo
         Record(m, 'C', write, ChipOffset(m, address), value);
 }
 
-}  // namespace
-
-namespace detail {
-
-IoWatch ioWatch;
-
-std::uint16_t WatchedRead16(const volatile void* address) {
+// The traced forms: every access of the platform code comes here while a
+// trace is recorded, and reacts as the untraced forms below do.
+[[gnu::noinline]] std::uint16_t TracedRead16(const volatile void* address) {
     MachineState* m = MachineIfMade();
     if (m && ChipOffset(*m, address) == kVerticalBlankRegister) {
         // The vertical blank comes and goes: every read sees it turned over.
@@ -61,44 +57,84 @@ std::uint16_t WatchedRead16(const volatile void* address) {
     return value;
 }
 
-void WatchedWrite16(volatile void* address, std::uint16_t value) {
+void ShowStartAddress(const MachineState& m, std::uint16_t high) {
+    std::uint16_t low;
+    std::memcpy(&low, m.chipRegisters + kDisplayStartLowRegister, sizeof low);
+    ShowFrame((static_cast<std::uint32_t>(high) << 16) | low);
+}
+
+[[gnu::noinline]] void TracedWrite16(volatile void* address, std::uint16_t value) {
     Store(address, value);
     MachineState* m = MachineIfMade();
     if (!m) return;
     Trace(*m, address, 2, true, value);
-    if (ChipOffset(*m, address) == kDisplayStartHighRegister) {
-        std::uint16_t low;
-        std::memcpy(&low, m->chipRegisters + kDisplayStartLowRegister, sizeof low);
-        ShowFrame((static_cast<std::uint32_t>(value) << 16) | low);
-    }
+    if (ChipOffset(*m, address) == kDisplayStartHighRegister) ShowStartAddress(*m, value);
 }
 
-std::uint32_t WatchedRead32(const volatile void* address) {
+// The status word's read: busy once after a start, idle after.
+std::uint32_t StatusRead(MachineState& m) {
+    const std::uint32_t value = m.blitterBusyReads > 0 ? 1u : 0u;
+    if (m.blitterBusyReads > 0) --m.blitterBusyReads;
+    return value;
+}
+
+[[gnu::noinline]] std::uint32_t TracedRead32(const volatile void* address) {
     std::uint32_t value = Load<std::uint32_t>(address);
     MachineState* m = MachineIfMade();
     if (!m) return value;
-    if (BlitterOffset(*m, address) == kBlitterStatusWord) {
-        value = m->blitterBusyReads > 0 ? 1u : 0u;
-        if (m->blitterBusyReads > 0) --m->blitterBusyReads;
-    }
+    if (BlitterOffset(*m, address) == kBlitterStatusWord) value = StatusRead(*m);
     Trace(*m, address, 4, false, value);
     return value;
 }
 
-void WatchedWrite32(volatile void* address, std::uint32_t value) {
+void StartBlitter(MachineState& m, volatile void* statusWord) {
+    if (RunBlitterOperation(m))
+        ++m.blitter.run;
+    else
+        ++m.blitter.refused;
+    // Done at once, but seen busy for one more poll, as a real start is.
+    m.blitterBusyReads = 1;
+    Store<std::uint32_t>(statusWord, 0);
+}
+
+[[gnu::noinline]] void TracedWrite32(volatile void* address, std::uint32_t value) {
     Store(address, value);
     MachineState* m = MachineIfMade();
     if (!m) return;
     Trace(*m, address, 4, true, value);
-    if (BlitterOffset(*m, address) == kBlitterStatusWord && (value & 1u)) {
-        if (RunBlitterOperation(*m))
-            ++m->blitter.run;
-        else
-            ++m->blitter.refused;
-        // Done at once, but seen busy for one more poll, as a real start is.
-        m->blitterBusyReads = 1;
-        Store<std::uint32_t>(address, 0);
-    }
+    if (BlitterOffset(*m, address) == kBlitterStatusWord && (value & 1u)) StartBlitter(*m, address);
+}
+
+}  // namespace
+
+namespace detail {
+
+IoWatch ioWatch;
+
+// Without a trace, an access comes here only at the watched register's own
+// address, which exists only once the machine is made.
+std::uint16_t WatchedRead16(const volatile void* address) {
+    if (ioWatch.tracing) return TracedRead16(address);
+    const auto value = static_cast<std::uint16_t>(Load<std::uint16_t>(address) ^ kVerticalBlankBit);
+    Store<std::uint16_t>(const_cast<volatile void*>(address), value);
+    return value;
+}
+
+void WatchedWrite16(volatile void* address, std::uint16_t value) {
+    if (ioWatch.tracing) return TracedWrite16(address, value);
+    Store(address, value);
+    ShowStartAddress(*MachineIfMade(), value);
+}
+
+std::uint32_t WatchedRead32(const volatile void* address) {
+    if (ioWatch.tracing) return TracedRead32(address);
+    return StatusRead(*MachineIfMade());
+}
+
+void WatchedWrite32(volatile void* address, std::uint32_t value) {
+    if (ioWatch.tracing) return TracedWrite32(address, value);
+    Store(address, value);
+    if (value & 1u) StartBlitter(*MachineIfMade(), address);
 }
 
 }  // namespace detail

@@ -238,8 +238,15 @@ long ReadDevice(int descriptor, void* buffer, std::size_t count) {
     auto* out = static_cast<unsigned char*>(buffer);
     switch (open->kind) {
         case Kind::Buttons: {
+            unsigned char word[4];
+            for (std::size_t i = 0; i < 4; ++i) word[i] = static_cast<unsigned char>(s.buttonWord >> (8 * i));
             std::size_t n = std::min<std::size_t>(count, 4);
-            for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(s.buttonWord >> (8 * i));
+            // The whole word in one store: the reader loads it as one word
+            // right after (and it does so for every key the game asks about).
+            if (n == 4)
+                std::memcpy(out, word, 4);
+            else
+                std::memcpy(out, word, n);
             return static_cast<long>(n);
         }
         case Kind::Touch: {
