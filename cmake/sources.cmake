@@ -10,6 +10,7 @@ set(RUNTIME_TEXT_SOURCES
 
 set(RUNTIME_SHARED_SOURCES
   ${RUNTIME_TEXT_SOURCES}
+  runtime/array/byte_array.cpp
   runtime/array/num_array.cpp
   runtime/string/text_split.cpp
   runtime/call_by_name.cpp
@@ -66,7 +67,17 @@ set(GFX2D_SOURCES
   gfx2d/text.cpp)
 
 set(OBJECTS3D_SOURCES
-  objects3d/revovavi3d.cpp)
+  objects3d/commands3d.cpp
+  objects3d/matrix4f.cpp
+  objects3d/matrix_levels.cpp
+  objects3d/mesh_batches.cpp
+  objects3d/mesh_finalise.cpp
+  objects3d/mesh_object.cpp
+  objects3d/mesh_object_x.cpp
+  objects3d/object_builder.cpp
+  objects3d/packed_normal_table.cpp
+  objects3d/revovavi3d.cpp
+  objects3d/revovavi3d_software.cpp)
 
 set(NET_SOURCES
   net/net_session.cpp)

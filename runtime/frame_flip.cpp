@@ -2,6 +2,7 @@
 #include "runtime/frame_flip.h"
 
 #include "gfx2d/opengl_revovavi.h"
+#include "objects3d/commands3d.h"
 #include "objects3d/revovavi3d.h"
 #include "platform/gp2x/gp2x_display.h"
 #include "platform/gp2x/gp2x_input.h"

@@ -11,6 +11,7 @@
 #include "gfx2d/commands2d.h"
 #include "gfx2d/opengl_revovavi.h"
 #include "net/net_session.h"
+#include "objects3d/commands3d.h"
 #include "objects3d/revovavi3d.h"
 #include "platform/gp2x/gp2x_display.h"
 #include "host/gp2x/gp2x_devices.h"
