@@ -1,17 +1,40 @@
 // MeshObjectX: the triangles and bounds of each frame (see mesh_object_x.h).
 #include "objects3d/mesh_object_x.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 enum class Primitive { List, Strip, Fan };
 
+// How many triangles the stream makes, for one allocation of its vertices:
+// per run of n vertices after a code, n / 3 for a list, n - 2 otherwise.
+std::int64_t TriangleCount(const MeshObject& mesh, const MeshGroup& frame) {
+    std::int64_t total = 0, run = 0;
+    std::uint32_t mode = kCodeList;
+    auto close = [&] { total += mode == kCodeList ? run / 3 : (run > 2 ? run - 2 : 0); };
+    for (std::int32_t k = 0; k < frame.packed.count; ++k) {
+        const std::uint32_t c = mesh.ColourOf(frame.packed.items[k].colourIndex);
+        if (IsControlCode(c)) {
+            close();
+            run = 0;
+            mode = c;
+        } else {
+            ++run;
+        }
+    }
+    close();
+    return total;
+}
+
 // The triangles of one frame's item stream.  A control item restarts the
 // window (the pending vertices are dropped); a list takes three vertices a
 // triangle, a strip alternates its winding, a fan keeps its first vertex.
 void BuildFrameTriangles(const MeshObject& mesh, MeshGroup& frame) {
     frame.renderVertices.count = 0;
+    const std::int64_t vertices = 3 * TriangleCount(mesh, frame);
+    if (vertices > 0) frame.renderVertices.Reserve(static_cast<std::int32_t>(std::min<std::int64_t>(vertices, INT32_MAX)));
     BuildVertex window[3];
     int filled = 0, parity = 0;
     Primitive mode = Primitive::List;
