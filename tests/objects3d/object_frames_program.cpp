@@ -9,7 +9,9 @@
 //   frame 3   cull modes 0, 1 and -1 side by side, each object a strip facing
 //             the camera and a fan facing away
 //   frame 4   a far object drawn over a near one after the depth clear
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <cstdio>
 #include <string>
 
@@ -17,10 +19,10 @@
 #include "objects3d/commands3d.h"
 #include "objects3d/revovavi3d.h"
 #include "runtime/engine_singletons.h"
-#include "runtime/engine_startup.h"
 #include "runtime/error_state.h"
 #include "runtime/frame_flip.h"
 #include "tests/gfx2d/picture_writer.h"
+#include "tests/support/frames_program_start.h"
 
 namespace {
 
@@ -31,6 +33,18 @@ void Ground() { CmdFillRect(0, 0, 320, 240, 0x302018); }
 void Camera() {
     SetupCamera3D(1, 100, 60);
     LookAt3D(0, 2, 8, 0, 0, 0);
+}
+
+// Frame 0 of a slot on a level of its own: moved, scaled, then turned by each
+// rotation (angle, axis) in order.
+void DrawPlaced(int slot, double x, double y, double z, double scale,
+                std::initializer_list<std::array<double, 4>> rotations = {}) {
+    PushMatrix3D();
+    MoveMatrix3D(x, y, z);
+    ScaleMatrix3D(scale, scale, scale);
+    for (const auto& r : rotations) RotateMatrix3D(r[0], r[1], r[2], r[3]);
+    DrawObjectFrame3D(slot, 0);
+    PopMatrix3D();
 }
 
 // A quad as a strip: corners a, b, c, d around it; the strip order is a, b, d, c.
@@ -78,12 +92,8 @@ void DepthTestedObjects() {
     Camera();
     BuildCube(1);
     BuildPyramid(2);
-    PushMatrix3D();
-    MoveMatrix3D(-0.6, 0, 0);
-    RotateMatrix3D(30, 0, 1, 0);
-    RotateMatrix3D(20, 1, 0, 0);
-    DrawObjectFrame3D(1, 0);
-    PopMatrix3D();
+    DrawPlaced(1, -0.6, 0, 0, 1, {{30, 0, 1, 0}, {20, 1, 0, 0}});
+    // Stretched upward: a scale of its own on the pushed level.
     PushMatrix3D();
     MoveMatrix3D(0.9, -0.8, 0.8);
     ScaleMatrix3D(1.4, 1.6, 1.4);
@@ -91,11 +101,7 @@ void DepthTestedObjects() {
     DrawObjectFrame3D(2, 0);
     PopMatrix3D();
     // A small cube behind both, seen only where they leave it free.
-    PushMatrix3D();
-    MoveMatrix3D(2.6, 1.4, -3);
-    ScaleMatrix3D(0.8, 0.8, 0.8);
-    DrawObjectFrame3D(1, 0);
-    PopMatrix3D();
+    DrawPlaced(1, 2.6, 1.4, -3, 0.8);
 }
 
 // A quad of texture coordinates 0..1 (v from the bottom), white, tilted.
@@ -114,26 +120,11 @@ void TexturedObject(const std::string& picture) {
     Camera();
     BuildTexturedQuad(3);
     SelectTexture3D(4, -1);
-    PushMatrix3D();
-    MoveMatrix3D(-1.3, 0.5, 0);
-    ScaleMatrix3D(1.2, 1.2, 1.2);
-    RotateMatrix3D(-30, 0, 1, 0);
-    RotateMatrix3D(15, 0, 0, 1);
-    DrawObjectFrame3D(3, 0);
-    PopMatrix3D();
+    DrawPlaced(3, -1.3, 0.5, 0, 1.2, {{-30, 0, 1, 0}, {15, 0, 0, 1}});
     // Tilted back: the texture in perspective, its key colour left out.
-    PushMatrix3D();
-    MoveMatrix3D(1.5, 0, -0.5);
-    ScaleMatrix3D(1.3, 1.3, 1.3);
-    RotateMatrix3D(-60, 1, 0, 0);
-    DrawObjectFrame3D(3, 0);
-    PopMatrix3D();
+    DrawPlaced(3, 1.5, 0, -0.5, 1.3, {{-60, 1, 0, 0}});
     SelectTexture3D(-1, -1);
-    PushMatrix3D();
-    MoveMatrix3D(0, -1.6, 1);
-    ScaleMatrix3D(0.5, 0.5, 0.5);
-    DrawObjectFrame3D(3, 0);
-    PopMatrix3D();
+    DrawPlaced(3, 0, -1.6, 1, 0.5);
 }
 
 // Left half a strip facing the camera (red to yellow), right half a fan
@@ -161,10 +152,7 @@ void CullModes() {
     const double modes[3] = {0, 1, -1};
     for (int i = 0; i < 3; ++i) {
         SetCullMode3D(modes[i]);
-        PushMatrix3D();
-        MoveMatrix3D(-2.3 + 2.3 * i, 0, 0);
-        DrawObjectFrame3D(5, 0);
-        PopMatrix3D();
+        DrawPlaced(5, -2.3 + 2.3 * i, 0, 0, 1);
     }
 }
 
@@ -173,27 +161,15 @@ void DepthClear() {
     Camera();
     BuildCube(1);
     BuildPyramid(2);
-    PushMatrix3D();
-    MoveMatrix3D(-0.8, 0, 2);
-    RotateMatrix3D(40, 0, 1, 0);
-    DrawObjectFrame3D(1, 0);
-    PopMatrix3D();
+    DrawPlaced(1, -0.8, 0, 2, 1, {{40, 0, 1, 0}});
     ClearZBuffer3D();
     // Farther away, but drawn over the near cube.
-    PushMatrix3D();
-    MoveMatrix3D(0.6, -0.5, -2);
-    ScaleMatrix3D(1.5, 1.5, 1.5);
-    DrawObjectFrame3D(2, 0);
-    PopMatrix3D();
+    DrawPlaced(2, 0.6, -0.5, -2, 1.5);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 0; i < argc; ++i) {
-        gCommandLine.AppendText(argv[i]);
-        gCommandLine.AppendText(" ");
-    }
     const std::string folder = argc > 1 ? argv[1] : "/tmp";
     // A 32 x 32 picture: a checker of two greens, a white border and a
     // key-coloured disc.
@@ -205,13 +181,7 @@ int main(int argc, char** argv) {
         return ((x / 8 + y / 8) % 2) ? 0x40C040 : 0x206020;
     });
 
-    gProjectOptions.screenWidth = 320;
-    gProjectOptions.screenHeight = 240;
-    gProjectOptions.fullscreen = 1;
-    gProjectOptions.framesPerSecond = 60;
-    gProjectOptions.debug = 0;
-    BasicString commandLine(gCommandLine);
-    GlobalInit(nullptr, nullptr, commandLine.CStr(), 0, "objects3d");
+    testsupport::StartFramesProgram(argc, argv, "objects3d");
     DepthTestedObjects();
     CmdFlipFrame();
     TexturedObject(picture);
