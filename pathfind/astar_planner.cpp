@@ -13,6 +13,8 @@
 #include <limits>
 #include <new>
 
+#include "runtime/numeric_convert.h"
+
 namespace {
 
 // The neighbours in the order they are visited; the diagonal ones only on a
@@ -68,7 +70,7 @@ int Planner::Setup(const PlannerRequest& req) {
     if (!costMap) return 0;
     float largest = 0.0f;
     for (std::size_t i = 0; i < n; ++i) {
-        const float v = static_cast<float>(req.costs[i]);
+        const float v = conv::ToFloat(req.costs[i]);
         if (v > 0.0f && !std::isinf(v)) {
             costMap[i] = v;
             if (v > largest) largest = v;
