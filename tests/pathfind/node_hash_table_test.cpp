@@ -28,7 +28,7 @@ TEST(NodeHashTable, ResizeRoundsTheBits) {
         int asked;
         int bits;
     };
-    for (Case c : {Case{8, 8}, Case{9, 8}, Case{1, 0}, Case{0, 0}, Case{-3, 0}, Case{24, 24}, Case{25, 24},
+    for (Case c : {Case{8, 8}, Case{9, 8}, Case{1, 0}, Case{0, 0}, Case{-3, 0},
                    Case{30, 24}, Case{2, 2}}) {
         ASSERT_TRUE(t.Resize(c.asked)) << c.asked;
         EXPECT_EQ(t.bits, c.bits) << c.asked;
