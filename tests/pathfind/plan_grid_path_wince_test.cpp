@@ -20,7 +20,7 @@ static_assert(std::is_same_v<BasicNumber, float>);
 
 namespace {
 
-TEST(PlanGridPathWinCE, CellsAboveTheFloatIntegerRangeAreCutNotRounded) {
+TEST(PlanGridPathWinCE, FloatCellsAreCutTowardZero) {
     NumArray costs;
     costs.Dim(4, 1);
     for (int x = 0; x < 4; ++x) costs.At2(x, 0) = 1;
