@@ -79,6 +79,12 @@ set(OBJECTS3D_SOURCES
   objects3d/revovavi3d.cpp
   objects3d/revovavi3d_software.cpp)
 
+set(PATHFIND_SOURCES
+  pathfind/astar_planner.cpp
+  pathfind/node_factory.cpp
+  pathfind/node_hash_table.cpp
+  pathfind/plan_grid_path.cpp)
+
 set(NET_SOURCES
   net/net_session.cpp)
 
