@@ -103,9 +103,15 @@ set(PLATFORM_GP2X_SOURCES
   platform/gp2x/sound_output.cpp
   platform/gp2x/upper_memory.cpp)
 
+# What the host layers of several programs share: frame settings and PNG
+# saving, the frame-keyed input script.
+set(HOST_COMMON_SOURCES
+  host/common/frame_png.cpp
+  host/common/frame_settings.cpp
+  host/common/frame_script.cpp)
+
 set(HOST_GP2X_SOURCES
   host/gp2x/blitter_engine.cpp
-  host/gp2x/frame_png.cpp
   host/gp2x/gp2x_chip.cpp
   host/gp2x/gp2x_devices.cpp
   host/gp2x/gp2x_machine.cpp
