@@ -61,36 +61,32 @@ void ScreenDevice::ClearBackBuffer() {
 
 bool ScreenDevice::ClipFill(int x, int y, int w, int h, int& left, int& top, int& columns, int& rows) const {
     if (!backBuffer || w == 0 || h == 0) return false;
+    // A negative size covers the run that ends before the start.
+    const auto mirror = [](std::int64_t& start, std::int64_t& length) {
+        if (length < 0) {
+            start += length;
+            length = -length;
+        }
+    };
+    // A run starting before 0 loses what lies there.
+    const auto cutAtZero = [](std::int64_t& start, std::int64_t& length) {
+        if (start < 0) {
+            length += start;
+            start = 0;
+        }
+    };
     std::int64_t X = x, Y = y, W = w, H = h;
-    if (W < 0) {
-        X += W;
-        W = -W;
-    }
-    if (H < 0) {
-        Y += H;
-        H = -H;
-    }
-    if (X < 0) {
-        W += X;
-        X = 0;
-    }
-    if (Y < 0) {
-        H += Y;
-        Y = 0;
-    }
+    mirror(X, W);
+    mirror(Y, H);
+    cutAtZero(X, W);
+    cutAtZero(Y, H);
     std::int64_t l = X + originX, t = Y + originY;
-    if (l + W > static_cast<std::int64_t>(originX) + clipWidth) W = static_cast<std::int64_t>(originX) + clipWidth - l;
-    if (t + H > static_cast<std::int64_t>(originY) + clipHeight) H = static_cast<std::int64_t>(originY) + clipHeight - t;
+    W = std::min<std::int64_t>(W, static_cast<std::int64_t>(originX) + clipWidth - l);
+    H = std::min<std::int64_t>(H, static_cast<std::int64_t>(originY) + clipHeight - t);
     // The origin and clip size are fields anyone may set: whatever they hold,
     // nothing is written outside the screen.
-    if (l < 0) {
-        W += l;
-        l = 0;
-    }
-    if (t < 0) {
-        H += t;
-        t = 0;
-    }
+    cutAtZero(l, W);
+    cutAtZero(t, H);
     W = std::min<std::int64_t>(W, width - l);
     H = std::min<std::int64_t>(H, height - t);
     if (W <= 0 || H <= 0) return false;

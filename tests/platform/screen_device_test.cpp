@@ -1,6 +1,7 @@
-// The screen role's own logic: the pixel writers' arithmetic, the blend mode,
-// and the software bodies of the primitives that a screen without drawing
-// hardware inherits, on a small screen in memory.
+// The screen role's own logic: the pixel writers' arithmetic and the software
+// bodies of the primitives that a screen without drawing hardware inherits, on a
+// small screen in memory.  Lines, the blend mode and the clipping of fills are
+// also what the handheld's display runs, and its tests pin them there.
 #include "platform/screen_device.h"
 
 #include <gtest/gtest.h>
@@ -40,20 +41,18 @@ private:
 
 using Pixels = std::set<std::pair<int, int>>;
 
+// The writers of every program share this arithmetic; the handheld's display
+// tests pin them through its writers as well.
 TEST(PixelWriters, MixAndAddPerChannel) {
     const struct {
         int a;
         std::uint16_t src, dst, result;
     } cases[] = {
-        {255, 0xFFFF, 0xFFFF, 0xFFFF},  // white onto white stays white
-        {255, 0xF800, 0xF800, 0xF800},  // red saturates without a carry into green
-        {255, 0xF800, 0x780F, 0xF80F},
-        {128, 0x0010, 0x0008, 0x0010},  // 8 + 16 / 2
-        {128, 0xF81F, 0x0000, 0x780F},
-        {1, 0xFFFF, 0x0000, 0x0000},    // too little to reach a channel's bits
-        {-128, 0xF800, 0x001F, 0x780F},  // half and half
-        {-255, 0xFFFF, 0x0000, 0xF7DE},  // 255/256 of the source
-        {-1, 0x0000, 0xFFFF, 0xF7DE},    // 255/256 of the destination
+        {255, 0xFFFF, 0xFFFF, 0xFFFF},   // white onto white stays white
+        {64, 0xFFFF, 0x0000, 0x39E7},    // a quarter of white, each channel cut to its bits
+        {200, 0x0841, 0xF000, 0xF020},   // red stays where it is, the others barely move
+        {-64, 0x0000, 0xFFFF, 0xBDF7},   // three quarters of the destination
+        {-192, 0xF81F, 0x07E0, 0xB9F7},  // three quarters of the source
     };
     for (const auto& c : cases) {
         const std::uint16_t got = c.a < 0 ? MixPixel565(c.src, c.dst, c.a) : AddPixel565(c.src, c.dst, c.a);
@@ -62,24 +61,6 @@ TEST(PixelWriters, MixAndAddPerChannel) {
     std::uint16_t pixel = 0x1234;
     ScreenDevice::WritePixelPlain(&pixel, 0xABCD);
     EXPECT_EQ(pixel, 0xABCD);
-}
-
-TEST(ScreenDeviceBase, BlendModeIsClampedAndChoosesTheWriter) {
-    MemoryScreen screen(4, 4);
-    const struct {
-        std::int16_t value;
-        int stored;
-        ScreenDevice::PixelWriter writer;
-    } cases[] = {
-        {0, 0, &ScreenDevice::WritePixelPlain},      {300, 255, &ScreenDevice::WritePixelAdd},
-        {1, 1, &ScreenDevice::WritePixelAdd},        {-300, -255, &ScreenDevice::WritePixelBlend},
-        {-1, -1, &ScreenDevice::WritePixelBlend},    {INT16_MIN, -255, &ScreenDevice::WritePixelBlend},
-    };
-    for (const auto& c : cases) {
-        screen.SetBlendMode(c.value);
-        EXPECT_EQ(screen.blendValue, c.stored) << c.value;
-        EXPECT_TRUE(screen.pixelWriter == c.writer) << c.value;
-    }
 }
 
 TEST(ScreenDeviceBase, FilledRectanglesAreClippedToTheViewportAndTheScreen) {
@@ -104,30 +85,6 @@ TEST(ScreenDeviceBase, FilledRectanglesAreClippedToTheViewportAndTheScreen) {
         screen.clipWidth = c.cw;
         screen.clipHeight = c.ch;
         screen.FillRect(c.x, c.y, c.w, c.h, 0xF800);
-        EXPECT_EQ(screen.Drawn(), c.pixels) << c.name;
-    }
-}
-
-TEST(ScreenDeviceBase, LinesStepAlongTheLongerAxisAndSkipWhatIsOffScreen) {
-    const struct {
-        const char* name;
-        int ox, oy;
-        int x1, y1, x2, y2;
-        Pixels pixels;
-    } cases[] = {
-        {"x-major", 0, 0, 0, 0, 3, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
-        {"a tie steps along y", 0, 0, 0, 0, 2, 2, {{0, 0}, {1, 1}, {2, 2}}},
-        {"right to left", 0, 0, 3, 2, 0, 2, {{0, 2}, {1, 2}, {2, 2}, {3, 2}}},
-        {"one point", 0, 0, 4, 4, 4, 4, {{4, 4}}},
-        {"origin, not the clip", 5, 4, 0, 0, 4, 0, {{5, 4}, {6, 4}, {7, 4}}},
-        {"wholly off screen", 0, 0, -9, -9, -3, -3, {}},
-    };
-    for (const auto& c : cases) {
-        MemoryScreen screen(8, 6);
-        screen.originX = c.ox;
-        screen.originY = c.oy;
-        screen.clipWidth = screen.clipHeight = 1;  // lines are not clipped to it
-        screen.PlotLine(c.x1, c.y1, c.x2, c.y2, 0x07E0);
         EXPECT_EQ(screen.Drawn(), c.pixels) << c.name;
     }
 }
