@@ -75,6 +75,12 @@ set(GFX2D_SOURCES
 set(OBJECTS3D_SOURCES
   objects3d/revovavi3d.cpp)
 
+set(PATHFIND_SOURCES
+  pathfind/astar_planner.cpp
+  pathfind/node_factory.cpp
+  pathfind/node_hash_table.cpp
+  pathfind/plan_grid_path.cpp)
+
 set(NET_SOURCES
   net/net_session.cpp)
 
