@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "files/file_names.h"
+#include "files/wildcard.h"
 
 namespace {
 

@@ -81,24 +81,30 @@ std::uint32_t ClockTickCount() {
 
 void ClockSpinHint(double targetMs) { CurrentClock().SpinPast(targetMs + g_baseMs); }
 
-double SpinUntilAfter(double deadlineMs) {
+double SpinUntilAfter(double deadlineMs, void (*waitStep)()) {
     double now = ClockMs();
     while (deadlineMs >= now) {
+        if (waitStep) waitStep();
         ClockSpinHint(deadlineMs);
         now = ClockMs();
     }
     return now;
 }
 
-double WaitUntilAfter(double deadlineMs) {
+double WaitUntilAfter(double deadlineMs, void (*waitStep)()) {
     double now = ClockMs();
     while (deadlineMs - now > kSleepMarginMs) {
-        CurrentClock().Sleep(deadlineMs - now - kSleepMarginMs);
+        double sleep = deadlineMs - now - kSleepMarginMs;
+        if (waitStep) {
+            waitStep();
+            sleep = std::min(sleep, kWaitStepSliceMs);
+        }
+        CurrentClock().Sleep(sleep);
         const double later = ClockMs();
         if (!(later > now)) break;  // the clock stands still while sleeping
         now = later;
     }
-    return SpinUntilAfter(deadlineMs);
+    return SpinUntilAfter(deadlineMs, waitStep);
 }
 
 double SpinUntilReached(double targetMs) {

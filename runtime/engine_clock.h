@@ -56,8 +56,9 @@ std::uint32_t ClockTickCount();
 void ClockSpinHint(double targetMs);
 
 // Busy-waits until ClockMs() > deadlineMs (strictly: "while deadline >= now");
-// returns the last reading.  The clock is read at least once.
-double SpinUntilAfter(double deadlineMs);
+// returns the last reading.  The clock is read at least once; waitStep, when
+// given, runs on every pass of the wait (a platform's message pump).
+double SpinUntilAfter(double deadlineMs, void (*waitStep)() = nullptr);
 // Busy-waits until ClockMs() >= targetMs; returns the last reading.
 double SpinUntilReached(double targetMs);
 
@@ -65,7 +66,10 @@ double SpinUntilReached(double targetMs);
 // deadlineMs, with the last reading; but while more than kSleepMarginMs
 // remain it sleeps instead of spinning, so a waiting program leaves the
 // processor alone, and it spins only the rest, so the deadline is kept to the
-// clock's resolution.  A clock that does not move while sleeping (the pinned
-// one) is spun on as before.
+// clock's resolution.  waitStep, when given, runs on every pass, and the
+// sleeps between its runs are then at most kWaitStepSliceMs long (a window's
+// messages keep flowing).  A clock that does not move while sleeping (the
+// pinned one) is spun on as before.
 inline constexpr double kSleepMarginMs = 2.0;
-double WaitUntilAfter(double deadlineMs);
+inline constexpr double kWaitStepSliceMs = 2.0;
+double WaitUntilAfter(double deadlineMs, void (*waitStep)() = nullptr);

@@ -5,18 +5,13 @@
 #include "host/gp2x/input_script.h"
 
 #include <SDL/SDL.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
+#include "host/common/frame_png.h"
 #include "host/common/setting_values.h"
-#include "host/gp2x/frame_png.h"
 #include "host/gp2x/gp2x_devices.h"
 #include "host/gp2x/machine_state.h"
 
@@ -42,11 +37,6 @@ struct Presentation {
 Presentation& State() {
     static Presentation* state = new Presentation();
     return *state;
-}
-
-std::string WorkingDirectory() {
-    char buffer[PATH_MAX];
-    return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
 
 const PresentationSettings& Settings() {
@@ -101,7 +91,7 @@ void DrawToWindow(const std::uint16_t* frame) {
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
             Uint8 r, g, b;
-            Rgb565ToRgb(frame ? frame[y * kScreenWidth + x] : 0, r, g, b);
+            hostcommon::Rgb565ToRgb(frame ? frame[y * kScreenWidth + x] : 0, r, g, b);
             const Uint32 colour = SDL_MapRGB(w->format, r, g, b);
             for (int dy = 0; dy < kWindowScale; ++dy) {
                 auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(w->pixels) +
@@ -114,25 +104,6 @@ void DrawToWindow(const std::uint16_t* frame) {
     SDL_Flip(w);
 }
 
-void SaveFrame(long number, const std::uint16_t* frame) {
-    const PresentationSettings& settings = Settings();
-    char name[64];
-    std::snprintf(name, sizeof name, "frame_%04ld.png", number);
-    std::string path = settings.frameDirectory.empty() ? std::string(name) : settings.frameDirectory + "/" + name;
-    std::vector<std::uint16_t> black;
-    if (!frame) {
-        black.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
-        frame = black.data();
-    }
-    std::string reason;
-    if (WriteRgb565Png(path.c_str(), frame, kScreenWidth, kScreenHeight, kScreenWidth, reason)) {
-        std::printf("saved frame %ld: %s\n", number, path.c_str());
-        std::fflush(stdout);
-    } else {
-        std::fprintf(stderr, "could not save frame %ld: %s: %s\n", number, path.c_str(), reason.c_str());
-    }
-}
-
 WindowEvent MouseEvent(WindowEvent::Kind kind, int x, int y, int button) {
     WindowEvent e;
     e.kind = kind;
@@ -143,46 +114,6 @@ WindowEvent MouseEvent(WindowEvent::Kind kind, int x, int y, int button) {
 }
 
 }  // namespace
-
-PresentationSettings PresentationSettingsFromEnvironment() {
-    using hostcommon::RefuseSetting;
-    using hostcommon::SettingText;
-    const std::string frameRange = "from 0 to " + std::to_string(hostcommon::kMaxFrameNumber);
-    PresentationSettings s;
-    bool askedHeadless = false;
-    if (std::optional<std::string> v = SettingText("GAME_HEADLESS")) {
-        std::optional<bool> flag = hostcommon::ParseFlag(*v);
-        if (!flag) RefuseSetting("GAME_HEADLESS", *v, "expected 1 (no window) or 0");
-        askedHeadless = *flag;
-    }
-    const char* display = std::getenv("DISPLAY");
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    s.headless = askedHeadless || !display || !*display || (driver && std::strcmp(driver, "dummy") == 0);
-    if (std::optional<std::string> v = SettingText("GAME_MAX_FRAMES")) {
-        s.maxFrames = hostcommon::ParseWholeNumber(*v, 0, hostcommon::kMaxFrameNumber);
-        if (!s.maxFrames) RefuseSetting("GAME_MAX_FRAMES", *v, "expected a frame number " + frameRange);
-    }
-    if (std::optional<std::string> v = SettingText("GAME_SAVE_FRAMES")) {
-        std::optional<std::vector<long>> frames = hostcommon::ParseNumberList(*v, 0, hostcommon::kMaxFrameNumber);
-        if (!frames) RefuseSetting("GAME_SAVE_FRAMES", *v, "expected frame numbers " + frameRange + " separated by commas");
-        s.saveFrames = *frames;
-    }
-    std::string directory;
-    if (std::optional<std::string> v = SettingText("GAME_FRAME_DIR")) {
-        struct stat info {};
-        if (::stat(v->c_str(), &info) != 0)
-            RefuseSetting("GAME_FRAME_DIR", *v, std::string("expected an existing folder: ") + std::strerror(errno));
-        if (!S_ISDIR(info.st_mode)) RefuseSetting("GAME_FRAME_DIR", *v, "expected a folder, not a file");
-        directory = *v;
-    }
-    // Relative to where the program was started, not to where it moves later.
-    if (!directory.empty() && directory[0] != '/') directory = WorkingDirectory() + "/" + directory;
-    if (directory.empty()) directory = WorkingDirectory();
-    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-    s.frameDirectory = directory;
-    if (s.headless) ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    return s;
-}
 
 void SetPresentationSettings(const PresentationSettings& settings) {
     Presentation& s = State();
@@ -271,8 +202,8 @@ void ShowFrame(std::uint32_t physical) {
     // What the program reads while it makes the next frame: the input
     // script's events up to this one.
     InputFrame(s.frameNumber);
-    if (std::find(settings.saveFrames.begin(), settings.saveFrames.end(), s.frameNumber) != settings.saveFrames.end())
-        SaveFrame(s.frameNumber, frame);
+    if (hostcommon::ShouldSaveFrame(settings, s.frameNumber))
+        hostcommon::SaveFramePng(settings, s.frameNumber, frame, kScreenWidth, kScreenHeight, kScreenWidth);
     if (settings.maxFrames && s.frameNumber >= *settings.maxFrames) EndProgram();
 }
 

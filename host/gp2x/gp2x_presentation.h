@@ -7,20 +7,10 @@
 // is frame 0, and every later page flip shows frame 1, 2, ...; chosen frames are
 // saved as PNG and a run can end after a number of frames.
 //
-// Set by the environment (read when the first frame is shown, together with
-// every other setting of the host, so that a bad one is refused before
-// anything is shown; see host/common/setting_values.h):
-//   GAME_HEADLESS=1     no window (also without DISPLAY, or with
-//                       SDL_VIDEODRIVER=dummy); SDL_VIDEODRIVER is then set to
-//                       dummy so that no other SDL user looks for a screen;
-//                       0 lets a display decide
-//   GAME_MAX_FRAMES=N   end the program when frame N has been shown (0: the
-//                       first picture)
-//   GAME_SAVE_FRAMES=a,b,...  save those frames as PNG, printing
-//                       "saved frame <n>: <path>" on standard output
-//   GAME_FRAME_DIR=dir  where the PNG files go, an existing folder (default:
-//                       the working directory at the first frame); files are
-//                       named frame_<nnnn>.png
+// Set by the environment when the first frame is shown: GAME_HEADLESS,
+// GAME_MAX_FRAMES, GAME_SAVE_FRAMES and GAME_FRAME_DIR, read as for every host
+// layer (host/common/frame_settings.h), together with every other setting of
+// the host, so that a bad one is refused before anything is shown.
 //
 // The presentation owns the window and its event pump: key and mouse events go
 // to the hook that the input layer installs, and the window's close button ends
@@ -28,9 +18,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <vector>
+
+#include "host/common/frame_settings.h"
 
 namespace gp2xhost {
 
@@ -38,16 +28,13 @@ inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 240;
 inline constexpr int kWindowScale = 2;
 
-struct PresentationSettings {
-    bool headless = true;
-    std::optional<long> maxFrames;  // the last frame shown; none: no limit
-    std::vector<long> saveFrames;   // frame numbers to save
-    std::string frameDirectory;     // absolute, or empty for the working directory
-};
+using PresentationSettings = hostcommon::FrameSettings;
 
 // What the environment asks for (see above); a bad value ends the program
 // with exit status 2.
-PresentationSettings PresentationSettingsFromEnvironment();
+inline PresentationSettings PresentationSettingsFromEnvironment() {
+    return hostcommon::FrameSettingsFromEnvironment();
+}
 // Replaces the settings (tests); otherwise the environment's apply.
 void SetPresentationSettings(const PresentationSettings& settings);
 

@@ -1,5 +1,5 @@
 // PNG output of simulated frames through libpng (see frame_png.h).
-#include "host/gp2x/frame_png.h"
+#include "host/common/frame_png.h"
 
 #include <png.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace gp2xhost {
+namespace hostcommon {
 
 namespace {
 
@@ -104,4 +104,4 @@ bool WriteRgb565Png(const char* path, const std::uint16_t* pixels, int width, in
     return written;
 }
 
-}  // namespace gp2xhost
+}  // namespace hostcommon
