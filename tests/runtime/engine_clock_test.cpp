@@ -102,6 +102,19 @@ TEST_F(LimiterWait, SleepsUntilTwoMillisecondsAreLeftThenSpinsPastTheDeadline) {
     EXPECT_GT(clock_.readings, 150) << "the last 2 ms are spun, reading the clock";
 }
 
+int g_waitSteps = 0;
+void CountWaitStep() { ++g_waitSteps; }
+
+TEST_F(LimiterWait, AWaitStepRunsBetweenSleepsOfAtMostTheSlice) {
+    g_waitSteps = 0;
+    const double now = WaitUntilAfter(20.0, &CountWaitStep);
+    EXPECT_GT(now, 20.0);
+    EXPECT_LE(now, 20.0 + clock_.readStep + 1e-9);
+    ASSERT_GE(clock_.sleeps.size(), 9u);
+    for (double ms : clock_.sleeps) EXPECT_LE(ms, kWaitStepSliceMs);
+    EXPECT_GT(g_waitSteps, static_cast<int>(clock_.sleeps.size())) << "also on every pass of the spin";
+}
+
 TEST_F(LimiterWait, ShortOrPassedWaitsOnlySpin) {
     clock_.now = 50.0;
     EXPECT_GT(WaitUntilAfter(51.5), 51.5);
