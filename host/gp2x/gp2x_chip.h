@@ -43,29 +43,26 @@ std::uint16_t WatchedRead16(const volatile void* address);
 void WatchedWrite16(volatile void* address, std::uint16_t value);
 std::uint32_t WatchedRead32(const volatile void* address);
 void WatchedWrite32(volatile void* address, std::uint32_t value);
+
+inline bool Watched(const volatile void* address, std::uintptr_t watchedAddress) {
+    return reinterpret_cast<std::uintptr_t>(address) == watchedAddress || ioWatch.tracing;
+}
 }  // namespace detail
 
 inline std::uint16_t IoRead16(const volatile void* address) {
-    if (reinterpret_cast<std::uintptr_t>(address) == detail::ioWatch.verticalBlank || detail::ioWatch.tracing)
-        return detail::WatchedRead16(address);
-    return *static_cast<const volatile std::uint16_t*>(address);
+    return detail::Watched(address, detail::ioWatch.verticalBlank) ? detail::WatchedRead16(address)
+                                                                    : *static_cast<const volatile std::uint16_t*>(address);
 }
-
 inline void IoWrite16(volatile void* address, std::uint16_t value) {
-    if (reinterpret_cast<std::uintptr_t>(address) == detail::ioWatch.displayStartHigh || detail::ioWatch.tracing)
-        return detail::WatchedWrite16(address, value);
+    if (detail::Watched(address, detail::ioWatch.displayStartHigh)) return detail::WatchedWrite16(address, value);
     *static_cast<volatile std::uint16_t*>(address) = value;
 }
-
 inline std::uint32_t IoRead32(const volatile void* address) {
-    if (reinterpret_cast<std::uintptr_t>(address) == detail::ioWatch.blitterStatus || detail::ioWatch.tracing)
-        return detail::WatchedRead32(address);
-    return *static_cast<const volatile std::uint32_t*>(address);
+    return detail::Watched(address, detail::ioWatch.blitterStatus) ? detail::WatchedRead32(address)
+                                                                   : *static_cast<const volatile std::uint32_t*>(address);
 }
-
 inline void IoWrite32(volatile void* address, std::uint32_t value) {
-    if (reinterpret_cast<std::uintptr_t>(address) == detail::ioWatch.blitterStatus || detail::ioWatch.tracing)
-        return detail::WatchedWrite32(address, value);
+    if (detail::Watched(address, detail::ioWatch.blitterStatus)) return detail::WatchedWrite32(address, value);
     *static_cast<volatile std::uint32_t*>(address) = value;
 }
 
