@@ -69,7 +69,11 @@ set(OBJECTS3D_SOURCES
   objects3d/revovavi3d.cpp)
 
 set(NET_SOURCES
-  net/net_session.cpp)
+  net/http_get.cpp
+  net/net_commands.cpp
+  net/net_message.cpp
+  net/net_session.cpp
+  net/network_thread.cpp)
 
 set(SOFTRENDER_SOURCES
   softrender/fixed_math.cpp
@@ -103,7 +107,10 @@ set(HOST_GP2X_SOURCES
   host/gp2x/input_script.cpp)
 
 set(HOST_NETLIB_SOURCES
-  host/netlib/nl.cpp)
+  host/netlib/nl_address.cpp
+  host/netlib/nl_core.cpp
+  host/netlib/nl_group.cpp
+  host/netlib/nl_socket.cpp)
 
 # The translated game without its entry point (tests and benchmarks link it).
 set(GAME_PROGRAM_SOURCES
