@@ -110,9 +110,11 @@ NLboolean nlConnect(NLsocket socket, const NLaddress* address);
 // than nbytes is consumed and the read fails with NL_BUFFER_SIZE.  Streams:
 // what has arrived, up to nbytes.  -1 with NL_MESSAGE_END once the peer closed.
 NLint nlRead(NLsocket socket, void* buffer, NLint nbytes);
-// Packets: sends the bytes as one packet (waiting at most a few seconds for
-// room) and returns nbytes, or -1; writes of several threads on one socket do
-// not mix.  Streams: returns what was taken (a blocking socket takes it all).
+// Packets: sends the bytes as one packet and returns nbytes, or -1; writes of
+// several threads on one socket do not mix.  A socket that does not block
+// refuses a packet at once when the system has no room for it (NL_SYSTEM_ERROR);
+// a packet that has begun is finished (within seconds, else the connection is
+// broken).  Streams: returns what was taken (a blocking socket takes it all).
 NLint nlWrite(NLsocket socket, const void* buffer, NLint nbytes);
 NLboolean nlClose(NLsocket socket);
 

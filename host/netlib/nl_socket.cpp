@@ -21,7 +21,7 @@ namespace netlib::detail {
 namespace {
 
 constexpr int kConnectWaitMs = 30000;
-// How long a packet write waits for room before it gives up.
+// How long a packet write that has begun waits for room to finish.
 constexpr int kPacketWriteWaitMs = 5000;
 
 std::mutex g_tableLock;
@@ -121,8 +121,10 @@ NLint ReadStream(Socket& s, unsigned char* out, NLint capacity) {
     return r < 0 ? NL_INVALID : r;
 }
 
-// Sends all of p, waiting for room at most waitMs in all; the bytes sent.
-std::size_t SendAll(Socket& s, const unsigned char* p, std::size_t n, int waitMs, int& err) {
+// Sends all of p; the bytes sent.  When the system has no room, a send that
+// has not begun gives up at once if startNow is set, and otherwise (and once
+// begun) waits for room at most waitMs in all.
+std::size_t SendAll(Socket& s, const unsigned char* p, std::size_t n, bool startNow, int waitMs, int& err) {
     std::size_t sent = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     err = 0;
@@ -135,7 +137,8 @@ std::size_t SendAll(Socket& s, const unsigned char* p, std::size_t n, int waitMs
         if (w < 0 && errno == EINTR) continue;
         if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() > 0 && WaitFor(s.fd, POLLOUT, static_cast<int>(left.count()))) continue;
+            if (!(sent == 0 && startNow) && left.count() > 0 && WaitFor(s.fd, POLLOUT, static_cast<int>(left.count())))
+                continue;
             err = EAGAIN;
             return sent;
         }
@@ -162,8 +165,10 @@ NLint WritePacket(Socket& s, const unsigned char* bytes, NLint nbytes) {
         SetError(NL_SOCK_DISCONNECT);
         return NL_INVALID;
     }
+    // A socket that does not block refuses a packet it has no room for; one
+    // that has begun is finished, so the peer never sees half of it.
     int err = 0;
-    std::size_t sent = SendAll(s, frame.data(), frame.size(), kPacketWriteWaitMs, err);
+    std::size_t sent = SendAll(s, frame.data(), frame.size(), !s.blocking, kPacketWriteWaitMs, err);
     if (sent == frame.size()) return nbytes;
     // Half a packet on the wire would make the peer misread every packet after
     // it: the connection cannot be used any more.
@@ -189,7 +194,7 @@ NLint WriteStream(Socket& s, const unsigned char* bytes, NLint nbytes) {
         }
     }
     int err = 0;
-    std::size_t sent = SendAll(s, bytes, static_cast<std::size_t>(nbytes), kConnectWaitMs, err);
+    std::size_t sent = SendAll(s, bytes, static_cast<std::size_t>(nbytes), false, kConnectWaitMs, err);
     if (sent == static_cast<std::size_t>(nbytes)) return nbytes;
     SetTransferError(err);
     return NL_INVALID;

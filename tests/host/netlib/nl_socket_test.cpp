@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +83,34 @@ TEST(PacketFraming, AWriteLargerThanAPacketIsRefusedAndSendsNothing) {
     ::fcntl(p.raw, F_SETFL, O_NONBLOCK);
     unsigned char b;
     EXPECT_EQ(::read(p.raw, &b, 1), -1);
+}
+
+TEST(PacketFraming, APeerThatDoesNotReadGetsWholePacketsOnly) {
+    // A socket that does not block refuses the packet it has no room for at
+    // once, instead of putting part of it on the wire.
+    Pair p;
+    Bytes payload = Filled(1000);
+    int written = 0;
+    auto before = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100000; ++i) {
+        if (nlWrite(p.socket, payload.data(), 1000) == NL_INVALID) break;
+        ++written;
+    }
+    EXPECT_EQ(nlGetError(), NL_SYSTEM_ERROR);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    ASSERT_GT(written, 0);
+    ::fcntl(p.raw, F_SETFL, O_NONBLOCK);
+    Bytes all;
+    unsigned char chunk[4096];
+    for (ssize_t n; (n = ::read(p.raw, chunk, sizeof chunk)) > 0;) all.insert(all.end(), chunk, chunk + n);
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(written) * 1004);
+    for (int i = 0; i < written; ++i) {
+        std::size_t at = static_cast<std::size_t>(i) * 1004;
+        EXPECT_EQ(all[at], 'N');
+        EXPECT_EQ(all[at + 2] << 8 | all[at + 3], 1000);
+    }
+    // Once there is room again, packets go out.
+    EXPECT_EQ(nlWrite(p.socket, payload.data(), 1000), 1000);
 }
 
 // What one read after another returns for bytes a peer wrote.
