@@ -85,36 +85,48 @@ RawMessage ParseMessage(const Bytes& bytes) {
     return m;
 }
 
-int FreeLoopbackPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
 
-RawPeer::RawPeer(int port, const char* address) {
-    sockaddr_storage st{};
-    socklen_t len = 0;
+namespace {
+// A numeric IPv4 or IPv6 address with a port; the length, 0 when it is none.
+socklen_t SocketAddress(const char* address, int port, sockaddr_storage& st) {
+    st = sockaddr_storage{};
     auto* v4 = reinterpret_cast<sockaddr_in*>(&st);
     auto* v6 = reinterpret_cast<sockaddr_in6*>(&st);
     if (::inet_pton(AF_INET, address, &v4->sin_addr) == 1) {
         v4->sin_family = AF_INET;
         v4->sin_port = htons(static_cast<std::uint16_t>(port));
-        len = sizeof *v4;
-    } else if (::inet_pton(AF_INET6, address, &v6->sin6_addr) == 1) {
+        return sizeof *v4;
+    }
+    if (::inet_pton(AF_INET6, address, &v6->sin6_addr) == 1) {
         v6->sin6_family = AF_INET6;
         v6->sin6_port = htons(static_cast<std::uint16_t>(port));
-        len = sizeof *v6;
-    } else {
-        return;
+        return sizeof *v6;
     }
+    return 0;
+}
+
+int PortOf(const sockaddr_storage& st) {
+    return ntohs(st.ss_family == AF_INET ? reinterpret_cast<const sockaddr_in*>(&st)->sin_port
+                                         : reinterpret_cast<const sockaddr_in6*>(&st)->sin6_port);
+}
+}  // namespace
+
+int FreeLoopbackPort() {
+    sockaddr_storage st;
+    socklen_t len = SocketAddress("127.0.0.1", 0, st);
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port = -1;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&st), len) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&st), &len) == 0)
+        port = PortOf(st);
+    ::close(fd);
+    return port;
+}
+
+RawPeer::RawPeer(int port, const char* address) {
+    sockaddr_storage st;
+    socklen_t len = SocketAddress(address, port, st);
+    if (len == 0) return;
     fd_ = ::socket(st.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&st), len) != 0) Close();
 }
@@ -206,25 +218,15 @@ std::int32_t RawPeer::Announce(const std::string& name, bool internal, int timeo
 }
 
 RawHost::RawHost(const char* address) {
-    sockaddr_storage st{};
-    socklen_t len = 0;
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&st);
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&st);
-    if (::inet_pton(AF_INET, address, &v4->sin_addr) == 1) {
-        v4->sin_family = AF_INET;
-        len = sizeof *v4;
-    } else if (::inet_pton(AF_INET6, address, &v6->sin6_addr) == 1) {
-        v6->sin6_family = AF_INET6;
-        len = sizeof *v6;
-    } else {
-        return;
-    }
+    sockaddr_storage st;
+    socklen_t len = SocketAddress(address, 0, st);
+    if (len == 0) return;
     listenFd_ = ::socket(st.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&st), len) != 0 || ::listen(listenFd_, 4) != 0)
         return;
     socklen_t got = sizeof st;
     ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&st), &got);
-    port_ = ntohs(st.ss_family == AF_INET ? v4->sin_port : v6->sin6_port);
+    port_ = PortOf(st);
 }
 
 void RawHost::Start() { thread_ = std::thread([this] { Serve(); }); }

@@ -228,6 +228,24 @@ protected:
     }
     void TearDown() override { nlShutdown(); }
 
+    // Waits at most a second for a connection, or for a packet (or the end).
+    static NLsocket AcceptWithin(NLsocket listener) {
+        NLsocket served = NL_INVALID;
+        for (int i = 0; i < 200 && served == NL_INVALID; ++i) {
+            served = nlAcceptConnection(listener);
+            if (served == NL_INVALID) nlThreadSleep(5);
+        }
+        return served;
+    }
+    static NLint ReadWithin(NLsocket socket, void* buffer, NLint size) {
+        NLint n = 0;
+        for (int i = 0; i < 200 && n == 0; ++i) {
+            n = nlRead(socket, buffer, size);
+            if (n == 0) nlThreadSleep(5);
+        }
+        return n;
+    }
+
     NLsocket Connected(NLushort port) {
         NLsocket s = nlOpen(0, NL_RELIABLE_PACKETS);
         NLaddress a{};
@@ -248,35 +266,19 @@ TEST_F(LoopbackSockets, AConnectionIsAcceptedAndCarriesPacketsBothWays) {
 
     NLsocket client = Connected(port_);
     ASSERT_NE(client, NL_INVALID);
-    NLsocket served = NL_INVALID;
-    for (int i = 0; i < 200 && served == NL_INVALID; ++i) {
-        served = nlAcceptConnection(listener);
-        if (served == NL_INVALID) nlThreadSleep(5);
-    }
+    NLsocket served = AcceptWithin(listener);
     ASSERT_NE(served, NL_INVALID);
 
     EXPECT_EQ(nlWrite(client, "ping", 4), 4);
     char b[16] = {};
-    NLint n = 0;
-    for (int i = 0; i < 200 && n == 0; ++i) {
-        n = nlRead(served, b, sizeof b);
-        if (n == 0) nlThreadSleep(5);
-    }
+    NLint n = ReadWithin(served, b, sizeof b);
     EXPECT_EQ(std::string(b, static_cast<std::size_t>(n)), "ping");
     EXPECT_EQ(nlWrite(served, "pong!", 5), 5);
-    n = 0;
-    for (int i = 0; i < 200 && n == 0; ++i) {
-        n = nlRead(client, b, sizeof b);
-        if (n == 0) nlThreadSleep(5);
-    }
+    n = ReadWithin(client, b, sizeof b);
     EXPECT_EQ(std::string(b, static_cast<std::size_t>(n)), "pong!");
 
     nlClose(client);
-    n = 0;
-    for (int i = 0; i < 200 && n == 0; ++i) {
-        n = nlRead(served, b, sizeof b);
-        if (n == 0) nlThreadSleep(5);
-    }
+    n = ReadWithin(served, b, sizeof b);
     EXPECT_EQ(n, NL_INVALID);
     EXPECT_EQ(nlGetError(), NL_MESSAGE_END);
 }
@@ -286,19 +288,11 @@ TEST_F(LoopbackSockets, ARawPeerSpeaksToTheLibrary) {
     ASSERT_TRUE(nlListen(listener));
     testsupport::RawPeer peer(port_);
     ASSERT_TRUE(peer.Connected());
-    NLsocket served = NL_INVALID;
-    for (int i = 0; i < 200 && served == NL_INVALID; ++i) {
-        served = nlAcceptConnection(listener);
-        if (served == NL_INVALID) nlThreadSleep(5);
-    }
+    NLsocket served = AcceptWithin(listener);
     ASSERT_NE(served, NL_INVALID);
     ASSERT_TRUE(peer.SendPacket({1, 2, 3}));
     unsigned char b[8];
-    NLint n = 0;
-    for (int i = 0; i < 200 && n == 0; ++i) {
-        n = nlRead(served, b, sizeof b);
-        if (n == 0) nlThreadSleep(5);
-    }
+    NLint n = ReadWithin(served, b, sizeof b);
     EXPECT_EQ(n, 3);
     EXPECT_EQ(nlWrite(served, "\x09\x08", 2), 2);
     EXPECT_EQ(peer.ReadPacket(2000), (Bytes{9, 8}));
@@ -340,11 +334,7 @@ TEST_F(LoopbackSockets, AClosedPortCanBeListenedOnAgainAtOnce) {
         ASSERT_TRUE(nlListen(listener));
         NLsocket client = Connected(port_);
         ASSERT_NE(client, NL_INVALID);
-        NLsocket served = NL_INVALID;
-        for (int i = 0; i < 200 && served == NL_INVALID; ++i) {
-            served = nlAcceptConnection(listener);
-            if (served == NL_INVALID) nlThreadSleep(5);
-        }
+        NLsocket served = AcceptWithin(listener);
         nlClose(served);
         nlClose(client);
         nlClose(listener);
