@@ -37,6 +37,17 @@ struct GrowArray {
         count = other.count;
         return *this;
     }
+    // Takes the source's block; the source is left empty with its steps.
+    GrowArray(GrowArray&& other) noexcept : growStep(other.growStep), minCapacity(other.minCapacity) {
+        TakeBlock(other);
+    }
+    GrowArray& operator=(GrowArray&& other) noexcept {
+        if (this != &other) {
+            Release();
+            TakeBlock(other);
+        }
+        return *this;
+    }
     ~GrowArray() { Release(); }
 
     // Makes room for an element at index n - 1 and more.
@@ -81,4 +92,14 @@ struct GrowArray {
 
     T& operator[](std::int32_t i) { return items[i]; }
     const T& operator[](std::int32_t i) const { return items[i]; }
+
+private:
+    void TakeBlock(GrowArray& other) noexcept {
+        items = other.items;
+        count = other.count;
+        capacity = other.capacity;
+        other.items = nullptr;
+        other.count = 0;
+        other.capacity = 0;
+    }
 };

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "files/file_names.h"
+#include "files/file_access.h"
 #include "host/netlib/nl.h"
 #include "runtime/numeric_convert.h"
 

@@ -6,6 +6,7 @@
 
 #include "net/net_session.h"
 #include "net/network_thread.h"
+#include "platform/platform_roles.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/numeric_convert.h"
 #include "runtime/string/number_text.h"
@@ -34,7 +35,7 @@ std::int32_t WaitForId(NetSession* s, NetPlayer* player) {
         std::int32_t id = player->id;
         nlMutexUnlock(&s->mutex);
         if (id >= 0) return id;
-        nlThreadSleep(kWaitStepMs);
+        SleepMs(kWaitStepMs);
     }
     nlMutexLock(&s->mutex);
     std::int32_t id = player->id;
@@ -259,7 +260,7 @@ int NetRequest(NetSession* s, NetMessage& request) {
             delete reply;
             return 1;
         }
-        nlThreadSleep(kWaitStepMs);
+        SleepMs(kWaitStepMs);
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/net_session.h"
+#include "platform/platform_roles.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ public:
             if (s_->listenSocket != -1) Route();
             TakeIdsAndReplies();
             FreeMessageList(s_->inbox);
-            nlThreadSleep(kPassSleepMs);
+            SleepMs(kPassSleepMs);
         }
         Finish();
     }
@@ -349,6 +350,6 @@ void StopNetworkThread(NetSession* s) {
         bool running = s->running != 0;
         nlMutexUnlock(&s->mutex);
         if (!running) return;
-        nlThreadSleep(kStopPollMs);
+        SleepMs(kStopPollMs);
     }
 }

@@ -1,44 +1,166 @@
-// Revovavi3D: the one 3D context of the engine.  It keeps the object slots, the
-// 16-level matrix stack, the camera, the cull mode and a few render switches,
-// and a pointer to the 2D graphics context whose viewport and sprites the 3D code
-// uses.  Start-up creates it right after the network session record; nothing
-// releases it, so it lives until the process ends.
+// Revovavi3D: the one 3D context of the engine.  It keeps the 4096 object
+// slots, the 16-level matrix stack, the camera, the cull mode and a few render
+// switches, and a pointer to the 2D graphics context whose viewport and sprites
+// the 3D code uses.  Start-up creates it right after the network session
+// record; nothing releases it, so it lives until the process ends.
 //
-// This is the beginning of the class: construction, the per-frame flag and the
-// camera and switch fields.  The object slots and the 3D operations follow with
-// the 3D subsystem.
+// The members are implemented by role: revovavi3d.cpp (construction, the slots
+// and the stored switches), matrix_levels.cpp (the matrix stack),
+// object_builder.cpp (building objects vertex by vertex) and
+// revovavi3d_software.cpp (what draws through the software renderer: camera,
+// culling, the depth clear and the objects; the lights, fog, shading ramp,
+// axes, points, lines and projections are empty there).
+//
+// Slot numbers outside 0..4095 name an empty slot that cannot be filled:
+// nothing is drawn or built there.  Without a 2D context the camera's aspect
+// ratio is 1 and no texture is bound.
 #pragma once
 
 #include <cstdint>
 
+#include "files/grow_array.h"
+#include "objects3d/matrix4f.h"
+#include "objects3d/mesh_object_x.h"
+
 class OpenGLRevovavi;
+class NumArray;
+
+// One object slot: a plain object (one mesh) or a scene (a mesh per object and
+// a texture list).
+struct ObjectSlot {
+    std::uint8_t loaded = 0;
+    std::uint8_t scene = 0;
+    GrowArray<MeshObjectX> meshes;
+    GrowArray<std::int32_t> textureIds;
+};
+
+// One level of the matrix stack: the operations the program gave it since it
+// was last rebuilt from its parent, folded lazily into `combined`.
+struct MatrixLevel {
+    static constexpr int kMaxRotations = 16;
+    static constexpr int kMaxStored = 16;
+
+    std::int32_t storedCount = 0;
+    std::int32_t rotationCount = 0;
+    float rotations[kMaxRotations][4] = {};  // angle in degrees, axis x, y, z
+    float scale[3] = {1.0f, 1.0f, 1.0f};
+    float translation[3] = {0.0f, 0.0f, 0.0f};
+    Matrix4f stored[kMaxStored] = {};
+    Matrix4f combined = Matrix4f::Identity();
+    std::int32_t valid = 1;
+
+    // No record, `combined` = the given matrix.
+    void Reset(const Matrix4f& base);
+};
 
 class Revovavi3D {
 public:
+    static constexpr int kSlotCount = 4096;
+    static constexpr int kLevelCount = 16;
+
     explicit Revovavi3D(OpenGLRevovavi* context2D);
     virtual ~Revovavi3D();
+    Revovavi3D(const Revovavi3D&) = delete;
+    Revovavi3D& operator=(const Revovavi3D&) = delete;
 
+    // The slot of a number, null outside the slot array.
+    ObjectSlot* Slot(int slot);
+    // Empties a slot: its meshes freed, its flags 0, its texture list freed.  A
+    // slot being built is no longer built.
+    void ResetSlot(int slot);
+    // MeshObject::Clear with the low 8 bits of the flag.
+    void ClearMesh(MeshObject& mesh, int flag);
+
+    // ---- stored switches (revovavi3d.cpp) ----
     // Stores the low 8 bits of value when they differ from the stored flag.
     void SetFrameFlag(int value);
+    void SetTextureOffset(float u, float v);
+    // The up vector of the next look-at.
+    void SetUpVector(float x, float y, float z);
 
+    // ---- the matrix stack (matrix_levels.cpp) ----
+    // Folds the current level's record into its combined matrix.
+    void UpdateMatrix();
+    // UpdateMatrix, then the renderer's modelview times the combined matrix.
+    void ApplyMatrix();
+    // A new level on top, combined = the current one's; ignored at level 15.
+    void PushMatrix();
+    // One level down; at level 0 level 0 becomes the identity.
+    void PopMatrix();
+    // The current level rebuilt from its parent with this translation (the
+    // scale kept), or this scale (the translation kept).
+    void MoveMatrix(float x, float y, float z);
+    void ScaleMatrix(float x, float y, float z);
+    // Records a rotation (a 17th is ignored).
+    void RotateMatrix(float angle, float x, float y, float z);
+    // Records the 16 elements of a one-dimensional 16-element array as a matrix
+    // in column-major order (a 17th is ignored); other arrays change nothing.
+    void AppendMatrix(NumArray& array);
+    // Level 0 the identity and current.
+    void ResetStack();
+    MatrixLevel& CurrentLevel() { return levels[stackIndex]; }
+
+    // ---- building objects (object_builder.cpp) ----
+    // mode 0 list, 2 fan, anything else strip.
+    void BeginObject(int slot, int mode);
+    void AddVertex(float x, float y, float z, float u, float v, std::uint32_t colour);
+    void AddControlVertex(int mode);
+    void EndObject();
+
+    // ---- drawing through the software renderer (revovavi3d_software.cpp) ----
+    void ClearZBuffer();
+    // -1, 0 or 1; any other value is stored and leaves the renderer alone.
+    void SetCullMode(int mode);
+    void SetupCamera(float nearValue, float farValue, float fieldOfView);
+    // Replaces the camera; the stack is reset.  Answers 1.
+    int SetLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ);
+    // Frame A of the mesh under the current level (a frame outside the mesh's
+    // frames is clamped to them); the other arguments are for the builds that
+    // blend two frames.
+    void DrawMesh(MeshObjectX& mesh, int frameA, int frameB, float factor, int flag);
+    // Every mesh of a scene slot, else the first mesh of the slot.
+    void DrawObject(int slot, int frameA, int frameB, float factor, int flag);
+    // 0: these builds project nothing, and the outputs are left as they are.
+    int WorldToScreen(float x, float y, float z, float& screenX, float& screenY, float& depth);
+    int ScreenToWorld(float x, float y, float depth, float& worldX, float& worldY, float& worldZ);
+    // Empty in these builds.
+    void SetShadeRamp(const std::uint8_t* bytes, int count);
+    void SetFog(std::uint32_t colour, int mode, float start, float end);
+    void SetLight(int light, std::uint32_t colour, float x, float y, float z, float dx, float dy, float dz,
+                  float angle, int debug);
+    void SetEyeLight(int light, std::uint32_t colour);
+    void DrawAxes(float x, float y, float z);
+    void DrawPoint(const float (&point)[3], std::uint32_t colour, float size);
+    void DrawLine(const float (&from)[3], const float (&to)[3], std::uint32_t colour, float width);
+
+    GrowArray<ObjectSlot> slots;
     float frustumPlanes[6][4] = {};
     std::uint8_t shadowPass = 0;
     std::int8_t cullMode = 0;
+    MatrixLevel levels[kLevelCount];
     std::int32_t stackIndex = 0;
+    Matrix4f cameraMatrix = Matrix4f::Identity();
     float textureOffsetU = 0.0f, textureOffsetV = 0.0f;
     std::uint8_t lightMask = 0;
     std::uint8_t environmentMap = 0;
     OpenGLRevovavi* context2D = nullptr;
     std::uint8_t shadowLight = 0;
     float up[3] = {0.0f, 1.0f, 0.0f};
-    float eye[3] = {};
-    float target[3] = {};
+    float eye[3] = {0.0f, 0.0f, 0.0f};
+    float target[3] = {0.0f, 0.0f, -1.0f};
     float cullTangent = 0.0f;
     float nearPlane = 0.0f, farPlane = 0.0f;
     std::int32_t normalMode = 2;
+
+private:
+    // The camera fields that a camera set-up gives (shared by construction
+    // and SetupCamera): no shadow pass, cullTangent of the field of view, up
+    // (0, 1, 0), near and far, no shadow light, no environment map, the stack
+    // reset, cull mode 0, no texture offsets, eye at the origin looking at -z.
+    void SetCameraFields(float nearValue, float farValue, float fieldOfView);
+    // The slot being built, or null (also when its mesh or frame is gone).
+    MeshGroup* BuildFrame();
 };
 
-// Command-level 3D state: the texture mode passed with every 3D texture bind.
-extern std::int32_t texture3DMode;
-// Stores the mode, truncated toward zero.
-void SetTextureMode3D(double mode);
+// The slot being built, -1 when none.
+extern std::int32_t buildSlot;

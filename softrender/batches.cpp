@@ -67,6 +67,14 @@ std::int32_t ReserveBatches(std::int32_t n) {
     return first;
 }
 
+void FreeBatch(std::int32_t i) {
+    if (!IsBatch(i)) return;
+    Batch& b = gRenderContext.batches.items[i];
+    b.vertices.Release();
+    b.indices.Release();
+    b.textured = b.coloured = b.hasNormals = 0;
+}
+
 std::int32_t BeginBatch(std::int32_t i) {
     if (IsBatch(i)) {
         Batch& b = gRenderContext.batches.items[i];

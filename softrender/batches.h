@@ -23,6 +23,9 @@ inline constexpr std::int32_t kModeTriangleFan = 6;
 
 // Appends n empty batches; returns the number of the first.
 std::int32_t ReserveBatches(std::int32_t n);
+// Frees the vertex and index arrays of batch i; the batch stays, empty, under
+// its number (the 3D objects reuse freed batches for their next build).
+void FreeBatch(std::int32_t i);
 // Empties batch i and records the following DrawArrays calls into it.
 std::int32_t BeginBatch(std::int32_t i);
 // Stops recording; returns its argument.

@@ -31,6 +31,7 @@ void BindRenderTarget(std::uint16_t* colourBuffer, std::uint16_t* depthBuffer, s
     c.currentBatch = -1;
     c.depthTestEnabled = 0;
     c.DiscardBatches();
+    ++c.renderTargetBinds;
     c.rasterizer.perspectiveEnabled = 0;
 }
 

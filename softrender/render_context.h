@@ -80,6 +80,9 @@ struct RenderContext {
     std::uint8_t colourKeyEnabled = 0;
     std::int32_t textureWidth = 0;
     std::int32_t textureHeight = 0;
+    // How many times a render target was bound: each binding frees every
+    // batch, so batch numbers kept from before it name nothing of the owner's.
+    std::uint32_t renderTargetBinds = 0;
 };
 
 // The one context.
@@ -87,7 +90,8 @@ extern RenderContext gRenderContext;
 
 // Binds colour and depth buffers of pitch x height pixels; resets the colour key
 // to 0xF810 (enabled), ends batch recording, turns the depth test off, frees
-// every batch and clears the rasterizer's perspective flag.  The texture stays.
+// every batch, counts the binding and clears the rasterizer's perspective flag.
+// The texture stays.
 void BindRenderTarget(std::uint16_t* colourBuffer, std::uint16_t* depthBuffer, std::int32_t pitch,
                       std::int32_t height);
 // Replaces the two buffer pointers only (a page flip).

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "gfx2d/commands2d.h"
-#include "runtime/engine_startup.h"
 #include "runtime/error_state.h"
 #include "runtime/frame_flip.h"
 #include "runtime/program_end.h"
 #include "tests/gfx2d/picture_writer.h"
+#include "tests/support/frames_program_start.h"
 
 namespace {
 
@@ -130,10 +130,6 @@ void TurnedFrames(const std::string& strip) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 0; i < argc; ++i) {
-        gCommandLine.AppendText(argv[i]);
-        gCommandLine.AppendText(" ");
-    }
     gFolder = argc > 1 ? argv[1] : "/tmp";
     // A 64 x 32 picture: a checker of two blues with a yellow diagonal band, an
     // orange frame and key-coloured holes.
@@ -154,13 +150,7 @@ int main(int argc, char** argv) {
         return grounds[frame];
     });
 
-    gProjectOptions.screenWidth = 320;
-    gProjectOptions.screenHeight = 240;
-    gProjectOptions.fullscreen = 1;
-    gProjectOptions.framesPerSecond = 60;
-    gProjectOptions.debug = 0;
-    BasicString commandLine(gCommandLine);
-    GlobalInit(nullptr, nullptr, commandLine.CStr(), 0, "polygons");
+    testsupport::StartFramesProgram(argc, argv, "polygons");
     ColouredPolygons();
     CmdFlipFrame();
     TexturedPolygons(picture);
