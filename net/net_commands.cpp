@@ -63,7 +63,23 @@ void CloseSockets(NetSession* s) {
     s->serverSocket = -1;
 }
 
-// Sends a request built by the caller and answers the reply, or null.
+// Connects the session's connection to the host and starts the thread; both
+// sockets are closed again when either fails.
+bool ConnectAndStart(NetSession* s, NLaddress& address, NLushort port, std::uint8_t isHost) {
+    nlSetAddrPort(&address, port);
+    if (!nlConnect(s->serverSocket, &address)) {
+        CloseSockets(s);
+        return false;
+    }
+    s->isHost = isHost;
+    if (!StartNetworkThread(s)) {
+        CloseSockets(s);
+        return false;
+    }
+    return true;
+}
+
+// Sends a request the caller built; true when a reply came (copied over it).
 bool Ask(NetMessage& request) {
     return gNetSession && NetRequest(gNetSession, request) == 1;
 }
@@ -98,17 +114,7 @@ BasicNumber CmdNetHost(const BasicString& portText) {
     }
     NLaddress address{};
     nlGetLocalAddr(s->serverSocket, &address);
-    nlSetAddrPort(&address, port);
-    if (!nlConnect(s->serverSocket, &address)) {
-        CloseSockets(s);
-        return 0;
-    }
-    s->isHost = 1;
-    if (!StartNetworkThread(s)) {
-        CloseSockets(s);
-        return 0;
-    }
-    return 1;
+    return ConnectAndStart(s, address, port, 1) ? 1 : 0;
 }
 
 BasicNumber CmdNetJoin(const BasicString& host, const BasicString& portText) {
@@ -124,16 +130,7 @@ BasicNumber CmdNetJoin(const BasicString& host, const BasicString& portText) {
         nlGetLocalAddr(s->serverSocket, &address);
     else
         nlGetAddrFromName(host.CStr(), &address);
-    nlSetAddrPort(&address, port);
-    if (!nlConnect(s->serverSocket, &address)) {
-        CloseSockets(s);
-        return 0;
-    }
-    s->isHost = 0;
-    if (!StartNetworkThread(s)) {
-        CloseSockets(s);
-        return 0;
-    }
+    if (!ConnectAndStart(s, address, port, 0)) return 0;
     NetMessage check;
     check.SetHeader(NetMsgCheck, 0, 0, 0);
     if (NetRequest(s, check)) return 1;

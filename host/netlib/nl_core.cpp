@@ -244,34 +244,37 @@ NLboolean nlMutexInit(NLmutex* mutex) {
     return NL_TRUE;
 }
 
+namespace {
+// The mutex behind a handle; null (with the error set) when there is none.
+pthread_mutex_t* MutexOf(NLmutex* mutex) {
+    if (mutex && *mutex) return &(*mutex)->m;
+    SetError(NL_NULL_POINTER);
+    return nullptr;
+}
+}  // namespace
+
 NLboolean nlMutexLock(NLmutex* mutex) {
-    if (!mutex || !*mutex) {
-        SetError(NL_NULL_POINTER);
-        return NL_FALSE;
-    }
-    int rc = pthread_mutex_lock(&(*mutex)->m);
+    pthread_mutex_t* m = MutexOf(mutex);
+    if (!m) return NL_FALSE;
+    int rc = pthread_mutex_lock(m);
     if (rc == 0) return NL_TRUE;
     if (rc == EDEADLK) SetError(NL_MUTEX_RECURSION); else SetSystemError(rc);
     return NL_FALSE;
 }
 
 NLboolean nlMutexUnlock(NLmutex* mutex) {
-    if (!mutex || !*mutex) {
-        SetError(NL_NULL_POINTER);
-        return NL_FALSE;
-    }
-    int rc = pthread_mutex_unlock(&(*mutex)->m);
+    pthread_mutex_t* m = MutexOf(mutex);
+    if (!m) return NL_FALSE;
+    int rc = pthread_mutex_unlock(m);
     if (rc == 0) return NL_TRUE;
     if (rc == EPERM) SetError(NL_MUTEX_OWNER); else SetSystemError(rc);
     return NL_FALSE;
 }
 
 NLboolean nlMutexDestroy(NLmutex* mutex) {
-    if (!mutex || !*mutex) {
-        SetError(NL_NULL_POINTER);
-        return NL_FALSE;
-    }
-    pthread_mutex_destroy(&(*mutex)->m);
+    pthread_mutex_t* m = MutexOf(mutex);
+    if (!m) return NL_FALSE;
+    pthread_mutex_destroy(m);
     delete *mutex;
     *mutex = nullptr;
     return NL_TRUE;

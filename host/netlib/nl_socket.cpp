@@ -358,6 +358,11 @@ NLboolean nlConnect(NLsocket socket, const NLaddress* address) {
         ::close(fresh);
     }
 
+    // The connect itself never waits longer than kConnectWaitMs, also on a
+    // socket that blocks (the system's own wait for an unreachable host is
+    // minutes long).
+    int flags = ::fcntl(s->fd, F_GETFL);
+    if (s->blocking && flags >= 0) ::fcntl(s->fd, F_SETFL, flags | O_NONBLOCK);
     int err = 0;
     if (::connect(s->fd, reinterpret_cast<sockaddr*>(&target), length) != 0) {
         err = errno;
@@ -370,6 +375,7 @@ NLboolean nlConnect(NLsocket socket, const NLaddress* address) {
             }
         }
     }
+    if (s->blocking && flags >= 0) ::fcntl(s->fd, F_SETFL, flags);
     if (err != 0) {
         if (err == ECONNREFUSED) SetError(NL_CON_REFUSED); else SetSystemError(err);
         return NL_FALSE;
