@@ -173,6 +173,11 @@ TEST_F(HostedSession, APlayerGivenUpIsDroppedAndItsLateIdDiscarded) {
 
 // ---- malformed and hostile input ---------------------------------------------
 
+struct DroppedCase {
+    const char* name;
+    Bytes packet;
+};
+
 class HostileInput : public HostedSession {
 protected:
     void SetUp() override {
@@ -200,6 +205,8 @@ protected:
         EXPECT_EQ(NextMessage(101, 30), "") << what << ": something else reached the host's player";
     }
 
+    void ExpectEachDropped(const std::vector<DroppedCase>& cases);
+
     // Sends the message again and again from another thread while body runs.
     void WhileSending(RawPeer& peer, const Bytes& message, const std::function<void()>& body) {
         std::atomic<bool> done{false};
@@ -218,16 +225,23 @@ protected:
     std::unique_ptr<RawPeer> evil_;
 };
 
-TEST_F(HostileInput, EachIsDroppedWhileTheHostServesTheOthers) {
+// Each packet goes to the host on Evil's connection, which stays open.
+void HostileInput::ExpectEachDropped(const std::vector<DroppedCase>& cases) {
+    for (const DroppedCase& c : cases) {
+        ASSERT_TRUE(evil_->SendPacket(c.packet)) << c.name;
+        ExpectServing(c.name);
+        EXPECT_TRUE(evil_->Silent(20)) << c.name << ": answered";
+        EXPECT_TRUE(good_->Silent(0)) << c.name << ": reached a client";
+    }
+}
+
+TEST_F(HostileInput, MalformedMessagesAreDroppedWhileTheHostServesTheOthers) {
     Bytes full(1024, 'f');
     Bytes shortMessage = MessageBytes(3, 101, 103, {}, 0);
     shortMessage.pop_back();
     Bytes wrongTag = MessageBytes(3, 101, 103, TextBytes("tag"));
     wrongTag[0] = 'q';
-    struct Case {
-        const char* name;
-        Bytes packet;
-    } dropped[] = {
+    ExpectEachDropped({
         {"a short read", shortMessage},
         {"a wrong tag", wrongTag},
         {"a length over the bytes read", MessageBytesWithLength(3, 64, 101, 103, TextBytes("short"), 3)},
@@ -240,6 +254,11 @@ TEST_F(HostileInput, EachIsDroppedWhileTheHostServesTheOthers) {
         {"type 99", MessageBytes(99, 0, 103, {})},
         {"type 105", MessageBytes(105, 0, 103, {})},
         {"type 255", MessageBytes(255, 101, 103, TextBytes("?"))},
+    });
+}
+
+TEST_F(HostileInput, ForgedSendersIdsAndRepliesAreDroppedWhileTheHostServesTheOthers) {
+    ExpectEachDropped({
         {"a text with a forged sender", MessageBytes(3, 101, 102, TextBytes("forged"))},
         {"a broadcast with a forged sender", MessageBytes(3, 0xFFFFFFFFu, 102, TextBytes("forged"))},
         {"a text from the host's id", MessageBytes(3, 101, 0, TextBytes("forged"))},
@@ -249,13 +268,7 @@ TEST_F(HostileInput, EachIsDroppedWhileTheHostServesTheOthers) {
         {"a reply from a client", MessageBytes(101, 104, 0, testsupport::IntBytes(77))},
         {"a request for a player of another connection", MessageBytes(104, 0, 102, {})},
         {"a request for nobody", MessageBytes(101, 0, 4242, {})},
-    };
-    for (const Case& c : dropped) {
-        ASSERT_TRUE(evil_->SendPacket(c.packet)) << c.name;
-        ExpectServing(c.name);
-        EXPECT_TRUE(evil_->Silent(20)) << c.name << ": answered";
-        EXPECT_TRUE(good_->Silent(0)) << c.name << ": reached a client";
-    }
+    });
 
     // The evil client's own requests are still answered, on its connection.
     ASSERT_TRUE(evil_->SendMessage(104, 0, 103));
