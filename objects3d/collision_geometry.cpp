@@ -40,7 +40,12 @@ bool AxisSeparates(const Vector3& axis, const Vector3& centre, const Vector3& a,
 
 // The second-order test of the cone against one edge from p (with d = p -
 // apex, ad = axis.d) along e; `startInside` and `endInside` tell which ends lie
-// on the cone's side of the apex.
+// on the cone's side of the apex.  Along the edge, q(t) = c0 + 2 c1 t + c2 t^2
+// is (axis.(p + t e - apex))^2 - k |p + t e - apex|^2, at its highest at t* =
+// -c1 / c2, which the range checks keep on the edge.  With one end behind the
+// apex, t* must also lie on the cone's side (axis.(p + t* e - apex) >= 0,
+// that is c1 ae - ad c2 >= 0): beyond it q measures the mirrored cone, and an
+// edge leading away from the cone would count as crossing it.
 bool ConeHitsEdge(const Vector3& axis, float k, const Vector3& d, float ad, const Vector3& e, bool startInside,
                   bool endInside) {
     const float ae = Dot(axis, e);
@@ -50,8 +55,9 @@ bool ConeHitsEdge(const Vector3& axis, float k, const Vector3& d, float ad, cons
     const float c0 = ad * ad - k * Dot(d, d);
     const bool reaches = c1 * c1 >= c0 * c2;
     if (startInside && endInside) return 0.0f <= c1 && c1 <= -c2 && reaches;
-    if (startInside) return 0.0f <= c1 && reaches;
-    return c1 <= -c2 && reaches;
+    const bool onConeSide = c1 * ae - ad * c2 >= 0.0f;
+    if (startInside) return 0.0f <= c1 && reaches && onConeSide;
+    return c1 <= -c2 && reaches && onConeSide;
 }
 
 }  // namespace
@@ -131,8 +137,10 @@ int ConeHitsTriangle(const Vector3& axis, const Vector3& apex, float cosHalfAngl
     const Vector3 w = Cross(n, u);
     const float we0 = Dot(w, e0), we1 = Dot(w, e1);
     const float limit = nd * Dot(n, n);
-    if (nd >= 0.0f) return we0 <= 0.0f && we1 >= 0.0f && we1 - we0 <= limit ? 1 : 0;
-    return we0 >= 0.0f && we1 <= 0.0f && we1 - we0 >= limit ? 1 : 0;
+    // The axis meets the plane at apex + (nd0 / nd) axis: only a meeting
+    // ahead of the apex (nd0 of the sign of nd) puts the axis through the face.
+    if (nd >= 0.0f) return nd0 >= 0.0f && we0 <= 0.0f && we1 >= 0.0f && we1 - we0 <= limit ? 1 : 0;
+    return nd0 <= 0.0f && we0 >= 0.0f && we1 <= 0.0f && we1 - we0 >= limit ? 1 : 0;
 }
 
 int PointInPolygon(const Vector3& point, const Vector3* vertices, int count) {
