@@ -11,20 +11,18 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <random>
 
-#include "tests/objects3d/textbook_collision.h"
+#include "tests/objects3d/collision_test_support.h"
 
 namespace {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-using D3 = textbook::Vec<double>;
-D3 Wide(const Vector3& v) { return {v.x, v.y, v.z}; }
-
-std::string Text(const Vector3& v) {
-    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
-}
+using collisiontest::D3;
+using collisiontest::SeededShapes;
+using collisiontest::Tally;
+using collisiontest::Text;
+using collisiontest::Wide;
 
 // The right triangle of most cases: (0, 0, 0), (1, 0, 0), (0, 1, 0).
 const Vector3 kUnitTriangle[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
@@ -304,43 +302,6 @@ TEST(SphereTouchesPolygonEdges, OnlyTheEdgesCount) {
 
 // ---- cross-checks against the textbook tests ---------------------------------
 
-// Random triangles with corners in [-1, 1]^3.
-class SeededShapes {
-public:
-    explicit SeededShapes(std::uint32_t seed) : random_(seed) {}
-    float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random_); }
-    Vector3 Point(float extent) { return {Uniform(-extent, extent), Uniform(-extent, extent), Uniform(-extent, extent)}; }
-    void Triangle(Vector3 (&t)[3]) {
-        for (Vector3& v : t) v = Point(1);
-    }
-    Vector3 UnitVector() {
-        for (;;) {
-            Vector3 v = Point(1);
-            const float squared = LengthSquared(v);
-            if (squared > 0.01f && squared <= 1) return (1 / std::sqrt(squared)) * v;
-        }
-    }
-
-private:
-    std::mt19937 random_;
-};
-
-double LongestEdge(const Vector3 (&t)[3]) {
-    return std::max({textbook::Norm(Wide(t[1]) - Wide(t[0])), textbook::Norm(Wide(t[2]) - Wide(t[1])),
-                     textbook::Norm(Wide(t[0]) - Wide(t[2]))});
-}
-
-// Counts of one cross-check: both answers, and the cases left out as too
-// close to touching to tell.
-struct Tally {
-    int hits = 0, misses = 0, close = 0;
-    void ExpectBalanced(int total) const {
-        EXPECT_GT(hits, total / 10);
-        EXPECT_GT(misses, total / 10);
-        EXPECT_LT(close, total / 20);
-    }
-};
-
 constexpr int kCrossChecks = 4000;
 
 TEST(CollisionCrossCheck, SpheresAgreeWithTheExactDistance) {
@@ -356,12 +317,12 @@ TEST(CollisionCrossCheck, SpheresAgreeWithTheExactDistance) {
         const Vector3 centre = shapes.Point(1.5f);
         const float radius = shapes.Uniform(0.05f, 1.2f);
         const double distance = textbook::PointTriangleDistance(Wide(centre), Wide(t[0]), Wide(t[1]), Wide(t[2]));
-        if (radius >= distance - 0.01 * LongestEdge(t) - 1e-5 && radius <= distance + 1e-5) {
+        if (radius >= distance - 0.01 * collisiontest::LongestEdge(Wide(t[0]), Wide(t[1]), Wide(t[2])) - 1e-5 && radius <= distance + 1e-5) {
             ++tally.close;
             continue;
         }
         const int expected = distance < radius ? 1 : 0;
-        (expected ? tally.hits : tally.misses)++;
+        tally.Count(expected);
         ASSERT_EQ(SphereHitsTriangle(t, centre, 3, radius), expected)
             << "case " << i << ": centre " << Text(centre) << " radius " << radius << " distance " << distance;
     }
@@ -397,10 +358,10 @@ TEST(CollisionCrossCheck, RaysAgreeWithMollerTrumbore) {
         }
         const float r = RayHitsTriangle(t, origin, second);
         if (!crossing.crosses) {
-            ++tally.misses;
+            tally.Count(false);
             ASSERT_EQ(r, 0.0f) << "case " << i;
         } else {
-            ++tally.hits;
+            tally.Count(true);
             ASSERT_NEAR(r, crossing.t, 1e-4 * std::max(1.0, std::fabs(crossing.t))) << "case " << i;
         }
     }
@@ -415,13 +376,11 @@ TEST(CollisionCrossCheck, BoxesAgreeWithTheSeparatingAxesInTheBoxFrame) {
     for (int i = 0; i < kCrossChecks; ++i) {
         Vector3 t[3];
         shapes.Triangle(t);
-        const Vector3 u = shapes.UnitVector();
-        Vector3 w = Cross(u, shapes.UnitVector());
-        Normalise(w);
-        const Vector3 v = Cross(w, u);
+        Vector3 axes[3];
+        shapes.Frame(axes);
         const float extent[3] = {shapes.Uniform(0.05f, 0.8f), shapes.Uniform(0.05f, 0.8f), shapes.Uniform(0.05f, 0.8f)};
         const Vector3 centre = shapes.Point(1.5f);
-        const Vector3 a = extent[0] * u, b = extent[1] * v, c = extent[2] * w;
+        const Vector3 a = extent[0] * axes[0], b = extent[1] * axes[1], c = extent[2] * axes[2];
 
         textbook::Box<double> box{Wide(centre), {}, {}};
         const Vector3 halves[3] = {a, b, c};
@@ -437,7 +396,7 @@ TEST(CollisionCrossCheck, BoxesAgreeWithTheSeparatingAxesInTheBoxFrame) {
             continue;
         }
         const int expected = widest <= 0 ? 1 : 0;
-        (expected ? tally.hits : tally.misses)++;
+        tally.Count(expected);
         ASSERT_EQ(BoxOverlapsTriangle(centre, a, b, c, t[0], t[1], t[2]), expected) << "case " << i;
     }
     tally.ExpectBalanced(kCrossChecks);
@@ -461,7 +420,7 @@ TEST(CollisionCrossCheck, ConesAgreeWithTheSmallestAngleToTheAxis) {
             continue;
         }
         const int expected = largest >= cosine ? 1 : 0;
-        (expected ? tally.hits : tally.misses)++;
+        tally.Count(expected);
         ASSERT_EQ(ConeHitsTriangle(axis, apex, cosine, t), expected)
             << "case " << i << ": apex " << Text(apex) << " axis " << Text(axis) << " cosine " << cosine << " largest " << largest;
     }
