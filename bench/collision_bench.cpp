@@ -10,11 +10,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "objects3d/revovavi3d.h"
-#include "tests/objects3d/textbook_collision.h"
+#include "tests/objects3d/collision_test_support.h"
 
 namespace {
 
@@ -36,7 +35,7 @@ struct Ray {
 // The 3D context with the ball in slot 1, the level, and the shapes.
 struct Scene {
     Revovavi3D context{nullptr};
-    std::vector<Vector3> corners;  // object space, three per triangle
+    collisiontest::Frame corners;  // object space, three per triangle
     Matrix4f level{};
     std::vector<Sphere> spheres;
     std::vector<Box> boxes;
@@ -57,39 +56,25 @@ struct Scene {
                 for (const Vector3& p : {a, b, c, a, c, d}) corners.push_back(p);
             }
         }
-        MeshObjectX mesh;
-        MeshGroup frame;
-        for (const Vector3& p : corners) {
-            BuildVertex v{};
-            v.x = p.x, v.y = p.y, v.z = p.z;
-            frame.renderVertices.Append(v);
-        }
-        mesh.frames.Append(frame);
-        mesh.ComputeBounds();
-        ObjectSlot* slot = context.Slot(1);
-        slot->meshes.Append(mesh);
-        slot->loaded = 1;
+        collisiontest::PutMeshes(context, 1, {collisiontest::MeshOf({corners})});
         context.MoveMatrix(3, -2, 5);
         context.RotateMatrix(37, 0.3f, 1, 0.2f);
         context.UpdateMatrix();
         level = context.CurrentLevel().combined;
 
-        std::mt19937 random(77);
-        auto uniform = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
-        auto near = [&](float extent) {
-            return Vector3{3 + uniform(-extent, extent), -2 + uniform(-extent, extent), 5 + uniform(-extent, extent)};
-        };
+        collisiontest::SeededShapes random(77);
+        const Vector3 middle{3, -2, 5};
         for (int i = 0; i < kShapes; ++i) {
-            spheres.push_back({near(2.2f), uniform(0.05f, 0.3f)});
-            const float angle = uniform(0, 6.28f), s = std::sin(angle), c = std::cos(angle);
-            const float e[3] = {uniform(0.05f, 0.3f), uniform(0.05f, 0.3f), uniform(0.05f, 0.3f)};
-            boxes.push_back({near(2.2f), {{e[0] * c, 0, e[0] * s}, {0, e[1], 0}, {-e[2] * s, 0, e[2] * c}}});
-            const Vector3 origin = near(4), target = near(1.5f);
+            spheres.push_back({middle + random.Point(2.2f), random.Uniform(0.05f, 0.3f)});
+            Vector3 axes[3];
+            random.Frame(axes);
+            Box box{middle + random.Point(2.2f), {}};
+            for (int k = 0; k < 3; ++k) box.half[k] = random.Uniform(0.05f, 0.3f) * axes[k];
+            boxes.push_back(box);
+            const Vector3 origin = middle + random.Point(4), target = middle + random.Point(1.5f);
             rays.push_back({origin, target - origin});
         }
     }
-    std::int32_t Triangles() const { return static_cast<std::int32_t>(corners.size() / 3); }
-
     // Every corner moved to world space by the level, as a plain loop does.
     void MoveToWorld(std::vector<F3>& world) const {
         const float* m = level.m;
@@ -109,102 +94,91 @@ Scene& TheScene() {
 
 F3 Plain(const Vector3& v) { return {v.x, v.y, v.z}; }
 
-void Report(benchmark::State& state, std::int64_t hits) {
+// One query a loop, through the shapes in turn; `query` answers whether the
+// shape hit.
+template <typename Shape, typename Query>
+void RunQueries(benchmark::State& state, const std::vector<Shape>& shapes, Query query) {
+    std::int64_t hits = 0, i = 0;
+    for (auto _ : state) hits += query(shapes[i++ % kShapes]) ? 1 : 0;
     state.SetItemsProcessed(state.iterations());
     state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 
-void BM_SphereQuery(benchmark::State& state) {
+// The plain loop's query: every corner to world space, then `test` (shape,
+// world corners, three per triangle).
+template <typename Shape, typename Test>
+void RunPlainLoop(benchmark::State& state, const std::vector<Shape>& shapes, Test test) {
     Scene& scene = TheScene();
-    std::int64_t hits = 0, i = 0;
-    for (auto _ : state) {
-        const Sphere& s = scene.spheres[i++ % kShapes];
-        hits += scene.context.SphereHitsObject(1, 0, s.radius, s.centre.x, s.centre.y, s.centre.z);
-    }
-    Report(state, hits);
+    std::vector<F3> world;
+    RunQueries(state, shapes, [&](const Shape& shape) {
+        scene.MoveToWorld(world);
+        return test(shape, world);
+    });
+}
+
+// Whether hit (corners) holds for some triangle, trying them in order.
+template <typename Hit>
+bool FirstHit(const std::vector<F3>& world, Hit hit) {
+    for (std::size_t t = 0; t + 2 < world.size(); t += 3)
+        if (hit(world[t], world[t + 1], world[t + 2])) return true;
+    return false;
+}
+
+void BM_SphereQuery(benchmark::State& state) {
+    Revovavi3D& context = TheScene().context;
+    RunQueries(state, TheScene().spheres, [&](const Sphere& s) {
+        return context.SphereHitsObject(1, 0, s.radius, s.centre.x, s.centre.y, s.centre.z) != 0;
+    });
 }
 
 void BM_SpherePlainLoop(benchmark::State& state) {
-    Scene& scene = TheScene();
-    std::vector<F3> world;
-    std::int64_t hits = 0, i = 0;
-    for (auto _ : state) {
-        const Sphere& s = scene.spheres[i++ % kShapes];
-        scene.MoveToWorld(world);
-        for (std::int32_t t = 0; t < scene.Triangles(); ++t) {
-            if (textbook::PointTriangleDistance(Plain(s.centre), world[3 * t], world[3 * t + 1], world[3 * t + 2]) <
-                s.radius) {
-                ++hits;
-                break;
-            }
-        }
-    }
-    Report(state, hits);
+    RunPlainLoop(state, TheScene().spheres, [](const Sphere& s, const std::vector<F3>& world) {
+        return FirstHit(world, [&](F3 a, F3 b, F3 c) {
+            return textbook::PointTriangleDistance(Plain(s.centre), a, b, c) < s.radius;
+        });
+    });
 }
 
 void BM_BoxQuery(benchmark::State& state) {
-    Scene& scene = TheScene();
-    std::int64_t hits = 0, i = 0;
-    for (auto _ : state) {
-        const Box& b = scene.boxes[i++ % kShapes];
-        hits += scene.context.BoxHitsObject(1, 0, b.centre, b.half[0], b.half[1], b.half[2]);
-    }
-    Report(state, hits);
+    Revovavi3D& context = TheScene().context;
+    RunQueries(state, TheScene().boxes, [&](const Box& b) {
+        return context.BoxHitsObject(1, 0, b.centre, b.half[0], b.half[1], b.half[2]) != 0;
+    });
 }
 
 void BM_BoxPlainLoop(benchmark::State& state) {
-    Scene& scene = TheScene();
-    std::vector<F3> world;
-    std::int64_t hits = 0, i = 0;
-    for (auto _ : state) {
-        const Box& b = scene.boxes[i++ % kShapes];
+    RunPlainLoop(state, TheScene().boxes, [](const Box& b, const std::vector<F3>& world) {
         textbook::Box<float> box{Plain(b.centre), {}, {}};
         for (int k = 0; k < 3; ++k) {
             box.extent[k] = textbook::Norm(Plain(b.half[k]));
             box.axis[k] = (1 / box.extent[k]) * Plain(b.half[k]);
         }
-        scene.MoveToWorld(world);
-        for (std::int32_t t = 0; t < scene.Triangles(); ++t) {
-            if (textbook::BoxOverlapsTriangle(box, world[3 * t], world[3 * t + 1], world[3 * t + 2])) {
-                ++hits;
-                break;
-            }
-        }
-    }
-    Report(state, hits);
+        return FirstHit(world, [&](F3 p0, F3 p1, F3 p2) { return textbook::BoxOverlapsTriangle(box, p0, p1, p2); });
+    });
 }
 
+// Rays visit every triangle for the nearest crossing; a hit is one ahead.
 void BM_RayQuery(benchmark::State& state) {
-    Scene& scene = TheScene();
-    std::int64_t hits = 0, i = 0;
-    for (auto _ : state) {
-        const Ray& r = scene.rays[i++ % kShapes];
+    Revovavi3D& context = TheScene().context;
+    RunQueries(state, TheScene().rays, [&](const Ray& r) {
         const Vector3 &o = r.origin, &d = r.direction;
-        hits += scene.context.RayHitsObject(1, 0, o.x, o.y, o.z, d.x, d.y, d.z) > 0;
-    }
-    Report(state, hits);
+        return context.RayHitsObject(1, 0, o.x, o.y, o.z, d.x, d.y, d.z) > 0;
+    });
 }
 
 void BM_RayPlainLoop(benchmark::State& state) {
-    Scene& scene = TheScene();
-    std::vector<F3> world;
-    std::int64_t hits = 0, i = 0;
-    for (auto _ : state) {
-        const Ray& r = scene.rays[i++ % kShapes];
+    RunPlainLoop(state, TheScene().rays, [](const Ray& r, const std::vector<F3>& world) {
         F3 direction = Plain(r.direction);
         direction = (1 / textbook::Norm(direction)) * direction;
-        scene.MoveToWorld(world);
         bool ahead = false;
         float nearest = 0;
-        for (std::int32_t t = 0; t < scene.Triangles(); ++t) {
+        for (std::size_t t = 0; t + 2 < world.size(); t += 3) {
             const auto crossing =
-                textbook::MollerTrumbore(Plain(r.origin), direction, world[3 * t], world[3 * t + 1], world[3 * t + 2]);
+                textbook::MollerTrumbore(Plain(r.origin), direction, world[t], world[t + 1], world[t + 2]);
             if (crossing.crosses && crossing.t > 0 && (!ahead || crossing.t < nearest)) ahead = true, nearest = crossing.t;
         }
-        hits += ahead;
-        benchmark::DoNotOptimize(nearest);
-    }
-    Report(state, hits);
+        return ahead;
+    });
 }
 
 BENCHMARK(BM_SphereQuery);

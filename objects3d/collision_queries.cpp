@@ -80,6 +80,19 @@ Matrix4f ObjectSpace(Revovavi3D& context) {
     return g;
 }
 
+// A ray's origin and the point one step along its direction, carried into
+// object space; the direction is normalised first (one too short for that is
+// used as it is).
+struct CarriedRay {
+    Vector3 from, to;
+};
+
+CarriedRay CarryRay(Revovavi3D& context, const Vector3& origin, Vector3 direction) {
+    Normalise(direction);
+    const Matrix4f g = ObjectSpace(context);
+    return {Carry(g, origin), Carry(g, origin + direction)};
+}
+
 }  // namespace
 
 int Revovavi3D::SphereHitsMesh(const MeshObjectX& mesh, int frame, float radius, float x, float y, float z) {
@@ -120,17 +133,12 @@ float Revovavi3D::RayHitsMesh(const MeshObjectX& mesh, int frame, float x, float
                               float dz) {
     const MeshGroup* group = QueryFrame(mesh, frame);
     if (!group) return 0.0f;
-    // A direction too short to normalise is used as it is.
-    Vector3 direction{dx, dy, dz};
-    Normalise(direction);
-    const Vector3 origin{x, y, z};
-    const Matrix4f g = ObjectSpace(*this);
-    const Vector3 from = Carry(g, origin), to = Carry(g, origin + direction);
+    const CarriedRay ray = CarryRay(*this, {x, y, z}, {dx, dy, dz});
     NearestCrossing nearest;
     Vector3 triangle[3];
     for (std::int32_t i = 0; i < TriangleCount(*group); ++i) {
         TriangleAt(*group, i, triangle);
-        nearest.Take(RayHitsTriangle(triangle, from, to));
+        nearest.Take(RayHitsTriangle(triangle, ray.from, ray.to));
     }
     return nearest.Result();
 }
@@ -140,12 +148,9 @@ float Revovavi3D::ConeHitsMesh(const MeshObjectX& mesh, int frame, float x, floa
     const float radians = halfAngle * 0.017453292f;
     const MeshGroup* group = QueryFrame(mesh, frame);
     if (!group) return 0.0f;
-    Vector3 direction{dx, dy, dz};
-    Normalise(direction);
-    const Vector3 worldApex{x, y, z};
-    const Matrix4f g = ObjectSpace(*this);
-    const Vector3 apex = Carry(g, worldApex);
-    Vector3 axis = Carry(g, worldApex + direction) - apex;
+    const CarriedRay ray = CarryRay(*this, {x, y, z}, {dx, dy, dz});
+    const Vector3 apex = ray.from;
+    Vector3 axis = ray.to - apex;
     Normalise(axis);
 
     // The triangle test sees the cone of the squared cosine, so the surface is

@@ -326,7 +326,7 @@ TEST(CollisionCrossCheck, SpheresAgreeWithTheExactDistance) {
         ASSERT_EQ(SphereHitsTriangle(t, centre, 3, radius), expected)
             << "case " << i << ": centre " << Text(centre) << " radius " << radius << " distance " << distance;
     }
-    tally.ExpectBalanced(kCrossChecks);
+    EXPECT_TRUE(tally.Balanced(kCrossChecks)) << collisiontest::Text(tally);
 }
 
 TEST(CollisionCrossCheck, RaysAgreeWithMollerTrumbore) {
@@ -365,7 +365,7 @@ TEST(CollisionCrossCheck, RaysAgreeWithMollerTrumbore) {
             ASSERT_NEAR(r, crossing.t, 1e-4 * std::max(1.0, std::fabs(crossing.t))) << "case " << i;
         }
     }
-    tally.ExpectBalanced(kCrossChecks);
+    EXPECT_TRUE(tally.Balanced(kCrossChecks)) << collisiontest::Text(tally);
 }
 
 TEST(CollisionCrossCheck, BoxesAgreeWithTheSeparatingAxesInTheBoxFrame) {
@@ -399,7 +399,7 @@ TEST(CollisionCrossCheck, BoxesAgreeWithTheSeparatingAxesInTheBoxFrame) {
         tally.Count(expected);
         ASSERT_EQ(BoxOverlapsTriangle(centre, a, b, c, t[0], t[1], t[2]), expected) << "case " << i;
     }
-    tally.ExpectBalanced(kCrossChecks);
+    EXPECT_TRUE(tally.Balanced(kCrossChecks)) << collisiontest::Text(tally);
 }
 
 TEST(CollisionCrossCheck, ConesAgreeWithTheSmallestAngleToTheAxis) {
@@ -424,7 +424,7 @@ TEST(CollisionCrossCheck, ConesAgreeWithTheSmallestAngleToTheAxis) {
         ASSERT_EQ(ConeHitsTriangle(axis, apex, cosine, t), expected)
             << "case " << i << ": apex " << Text(apex) << " axis " << Text(axis) << " cosine " << cosine << " largest " << largest;
     }
-    tally.ExpectBalanced(kCrossChecks);
+    EXPECT_TRUE(tally.Balanced(kCrossChecks)) << collisiontest::Text(tally);
 }
 
 }  // namespace

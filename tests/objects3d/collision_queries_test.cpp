@@ -300,7 +300,7 @@ TEST_F(CollisionQueryCrossCheck, Spheres) {
         tally.Count(hit);
         ASSERT_EQ(Sphere(radius, centre), hit ? 1 : 0) << "query " << q << ": " << Text(centre) << " r " << radius;
     }
-    tally.ExpectBalanced(kQueries);
+    EXPECT_TRUE(tally.Balanced(kQueries)) << collisiontest::Text(tally);
 }
 
 TEST_F(CollisionQueryCrossCheck, Boxes) {
@@ -330,7 +330,7 @@ TEST_F(CollisionQueryCrossCheck, Boxes) {
         tally.Count(hit);
         ASSERT_EQ(Ctx().BoxHitsObject(1, 0, centre, half[0], half[1], half[2]), hit ? 1 : 0) << "query " << q;
     }
-    tally.ExpectBalanced(kQueries);
+    EXPECT_TRUE(tally.Balanced(kQueries)) << collisiontest::Text(tally);
 }
 
 TEST_F(CollisionQueryCrossCheck, Rays) {
@@ -366,7 +366,7 @@ TEST_F(CollisionQueryCrossCheck, Rays) {
         if (expected == 0) ASSERT_EQ(r, 0.0f) << "query " << q;
         else ASSERT_NEAR(r, expected, 1e-4 * std::max(1.0, std::fabs(expected))) << "query " << q;
     }
-    tally.ExpectBalanced(kQueries);
+    EXPECT_TRUE(tally.Balanced(kQueries)) << collisiontest::Text(tally);
 }
 
 }  // namespace

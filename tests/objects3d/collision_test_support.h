@@ -5,8 +5,6 @@
 // for the textbook tests.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -99,12 +97,14 @@ private:
 struct Tally {
     int hits = 0, misses = 0, close = 0;
     void Count(bool hit) { ++(hit ? hits : misses); }
-    // Both answers common, the left-out cases rare.
-    void ExpectBalanced(int total) const {
-        EXPECT_GT(hits, total / 10);
-        EXPECT_GT(misses, total / 10);
-        EXPECT_LT(close, total / 20);
-    }
+    // Both answers common (each above a tenth of the cases), the left-out
+    // cases rare (below a twentieth), so that the check tells something.
+    bool Balanced(int total) const { return hits > total / 10 && misses > total / 10 && close < total / 20; }
 };
+
+inline std::string Text(const Tally& t) {
+    return std::to_string(t.hits) + " hits, " + std::to_string(t.misses) + " misses, " + std::to_string(t.close) +
+           " left out";
+}
 
 }  // namespace collisiontest
