@@ -47,7 +47,8 @@ struct Scene {
             const float theta = pi * static_cast<float>(ring) / kRings;
             const float phi = 2 * pi * static_cast<float>(segment) / kSegments;
             const float r = 2.0f + 0.15f * std::sin(5 * theta) * std::cos(7 * phi);
-            return Vector3{r * std::sin(theta) * std::cos(phi), r * std::cos(theta), r * std::sin(theta) * std::sin(phi)};
+            const float ring = r * std::sin(theta);
+            return Vector3{ring * std::cos(phi), r * std::cos(theta), ring * std::sin(phi)};
         };
         for (int ring = 0; ring < kRings; ++ring) {
             for (int segment = 0; segment < kSegments; ++segment) {
@@ -175,7 +176,10 @@ void BM_RayPlainLoop(benchmark::State& state) {
         for (std::size_t t = 0; t + 2 < world.size(); t += 3) {
             const auto crossing =
                 textbook::MollerTrumbore(Plain(r.origin), direction, world[t], world[t + 1], world[t + 2]);
-            if (crossing.crosses && crossing.t > 0 && (!ahead || crossing.t < nearest)) ahead = true, nearest = crossing.t;
+            if (crossing.crosses && crossing.t > 0 && (!ahead || crossing.t < nearest)) {
+                ahead = true;
+                nearest = crossing.t;
+            }
         }
         return ahead;
     });

@@ -163,10 +163,13 @@ TEST_F(CollisionCommands, TheDebugOptionDrawsEachQueryColouredByItsResult) {
         {"sphere miss", SphereCollision3D(1, 0, 0.5, 0.2, 0.2, 0.5), {'s', {{0.2f, 0.2f, 0.5f}}, 0.5f, green, 1}},
         {"box hit", BoxCollision3D(1, 0, 0.25, 0.25, 0, 0.2, 0.4),
          {'b', {{0.25f, 0.25f, 0}, {0.1f, 0, 0}, {0, 0, 0.1f}, {0, 0.2f, 0}}, 0, red, 5}},
-        {"box miss", BoxCollision3D(1, 0, 3, 0, 0, 2, 4), {'b', {{3, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 2, 0}}, 0, green, 1}},
+        {"box miss", BoxCollision3D(1, 0, 3, 0, 0, 2, 4),
+         {'b', {{3, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 2, 0}}, 0, green, 1}},
         // The line ends at the crossing: the direction is normalised first.
-        {"ray ahead", RayCollision3D(1, 0, 0.25, 0.25, 1, 0, 0, -2), {'l', {{0.25f, 0.25f, 1}, {0.25f, 0.25f, 0}}, 0, green, 5}},
-        {"ray behind", RayCollision3D(1, 0, 0.25, 0.25, 1, 0, 0, 2), {'l', {{0.25f, 0.25f, 1}, {0.25f, 0.25f, 0}}, 0, yellow, 5}},
+        {"ray ahead", RayCollision3D(1, 0, 0.25, 0.25, 1, 0, 0, -2),
+         {'l', {{0.25f, 0.25f, 1}, {0.25f, 0.25f, 0}}, 0, green, 5}},
+        {"ray behind", RayCollision3D(1, 0, 0.25, 0.25, 1, 0, 0, 2),
+         {'l', {{0.25f, 0.25f, 1}, {0.25f, 0.25f, 0}}, 0, yellow, 5}},
         {"ray missing", RayCollision3D(1, 0, 2, 0, 1, 0, 0, 4), {'l', {{2, 0, 1}, {2, 0, 1001}}, 0, red, 1}},
     };
     ASSERT_EQ(Rec().calls.size(), std::size(cases));

@@ -304,29 +304,41 @@ TEST(SphereTouchesPolygonEdges, OnlyTheEdgesCount) {
 
 constexpr int kCrossChecks = 4000;
 
+// Runs `check` (case number, the random source, a random triangle, the tally)
+// on kCrossChecks seeded cases, up to the first failed assertion; the check
+// counts each case as a hit, a miss or too close to touching to tell.
+template <typename Check>
+void CrossCheck(std::uint32_t seed, Check check) {
+    SeededShapes shapes(seed);
+    Tally tally;
+    for (int i = 0; i < kCrossChecks && !::testing::Test::HasFatalFailure(); ++i) {
+        Vector3 t[3];
+        shapes.Triangle(t);
+        check(i, shapes, t, tally);
+    }
+    EXPECT_TRUE(tally.Balanced(kCrossChecks)) << collisiontest::Text(tally);
+}
+
 TEST(CollisionCrossCheck, SpheresAgreeWithTheExactDistance) {
     // The sphere test treats a centre whose projection lies within the angle
     // sum's 1% of an edge as inside the triangle, so it may hit a sphere
     // whose surface is up to 0.8% of the longest edge short of the triangle;
     // the band leaves those out, and float rounding besides.
-    SeededShapes shapes(1234);
-    Tally tally;
-    for (int i = 0; i < kCrossChecks; ++i) {
-        Vector3 t[3];
-        shapes.Triangle(t);
+    CrossCheck(1234, [](int i, SeededShapes& shapes, const Vector3(&t)[3], Tally& tally) {
         const Vector3 centre = shapes.Point(1.5f);
         const float radius = shapes.Uniform(0.05f, 1.2f);
-        const double distance = textbook::PointTriangleDistance(Wide(centre), Wide(t[0]), Wide(t[1]), Wide(t[2]));
-        if (radius >= distance - 0.01 * collisiontest::LongestEdge(Wide(t[0]), Wide(t[1]), Wide(t[2])) - 1e-5 && radius <= distance + 1e-5) {
+        const D3 a = Wide(t[0]), b = Wide(t[1]), c = Wide(t[2]);
+        const double distance = textbook::PointTriangleDistance(Wide(centre), a, b, c);
+        const double band = 0.01 * collisiontest::LongestEdge(a, b, c);
+        if (radius >= distance - band - 1e-5 && radius <= distance + 1e-5) {
             ++tally.close;
-            continue;
+            return;
         }
         const int expected = distance < radius ? 1 : 0;
         tally.Count(expected);
         ASSERT_EQ(SphereHitsTriangle(t, centre, 3, radius), expected)
             << "case " << i << ": centre " << Text(centre) << " radius " << radius << " distance " << distance;
-    }
-    EXPECT_TRUE(tally.Balanced(kCrossChecks)) << collisiontest::Text(tally);
+    });
 }
 
 TEST(CollisionCrossCheck, RaysAgreeWithMollerTrumbore) {
@@ -334,11 +346,7 @@ TEST(CollisionCrossCheck, RaysAgreeWithMollerTrumbore) {
     // lines within a thousandth of parallel to the plane, where the two
     // orders of rounding may fall either way.  The parameters agree to 1e-4
     // of their size.
-    SeededShapes shapes(5678);
-    Tally tally;
-    for (int i = 0; i < kCrossChecks; ++i) {
-        Vector3 t[3];
-        shapes.Triangle(t);
+    CrossCheck(5678, [](int i, SeededShapes& shapes, const Vector3(&t)[3], Tally& tally) {
         // Aimed at the triangle's plane near the triangle: about a third cross it.
         const float alpha = shapes.Uniform(-0.25f, 1), beta = shapes.Uniform(-0.25f, 1);
         const Vector3 target = t[0] + alpha * (t[1] - t[0]) + beta * (t[2] - t[0]);
@@ -346,69 +354,51 @@ TEST(CollisionCrossCheck, RaysAgreeWithMollerTrumbore) {
         Vector3 direction = target - origin;
         Normalise(direction);
         const Vector3 second = origin + direction;
-        const D3 e1 = Wide(t[1]) - Wide(t[0]), e2 = Wide(t[2]) - Wide(t[0]), dir = Wide(second) - Wide(origin);
+        const D3 normal = textbook::Cross(Wide(t[1]) - Wide(t[0]), Wide(t[2]) - Wide(t[0]));
+        const D3 dir = Wide(second) - Wide(origin);
         const auto crossing = textbook::MollerTrumbore(Wide(origin), dir, Wide(t[0]), Wide(t[1]), Wide(t[2]));
         const double edgeMargin = std::min({crossing.u, crossing.v, 1 - crossing.u - crossing.v});
-        const double slant =
-            std::fabs(textbook::Dot(textbook::Cross(e1, e2), dir)) / textbook::Norm(textbook::Cross(e1, e2)) /
-            textbook::Norm(dir);
+        const double slant = std::fabs(textbook::Dot(normal, dir)) / textbook::Norm(normal) / textbook::Norm(dir);
         if (std::fabs(edgeMargin) < 1e-4 || slant < 1e-3) {
             ++tally.close;
-            continue;
+            return;
         }
+        tally.Count(crossing.crosses);
         const float r = RayHitsTriangle(t, origin, second);
-        if (!crossing.crosses) {
-            tally.Count(false);
-            ASSERT_EQ(r, 0.0f) << "case " << i;
-        } else {
-            tally.Count(true);
-            ASSERT_NEAR(r, crossing.t, 1e-4 * std::max(1.0, std::fabs(crossing.t))) << "case " << i;
-        }
-    }
-    EXPECT_TRUE(tally.Balanced(kCrossChecks)) << collisiontest::Text(tally);
+        if (!crossing.crosses) ASSERT_EQ(r, 0.0f) << "case " << i;
+        else ASSERT_NEAR(r, crossing.t, 1e-4 * std::max(1.0, std::fabs(crossing.t))) << "case " << i;
+    });
 }
 
 TEST(CollisionCrossCheck, BoxesAgreeWithTheSeparatingAxesInTheBoxFrame) {
     // Random turned boxes; left out where the widest separation (or the
     // narrowest overlap) is within 1e-4 of touching.
-    SeededShapes shapes(9012);
-    Tally tally;
-    for (int i = 0; i < kCrossChecks; ++i) {
-        Vector3 t[3];
-        shapes.Triangle(t);
+    CrossCheck(9012, [](int i, SeededShapes& shapes, const Vector3(&t)[3], Tally& tally) {
         Vector3 axes[3];
         shapes.Frame(axes);
-        const float extent[3] = {shapes.Uniform(0.05f, 0.8f), shapes.Uniform(0.05f, 0.8f), shapes.Uniform(0.05f, 0.8f)};
         const Vector3 centre = shapes.Point(1.5f);
-        const Vector3 a = extent[0] * axes[0], b = extent[1] * axes[1], c = extent[2] * axes[2];
-
+        Vector3 half[3];
         textbook::Box<double> box{Wide(centre), {}, {}};
-        const Vector3 halves[3] = {a, b, c};
         for (int k = 0; k < 3; ++k) {
-            const D3 h = Wide(halves[k]);
-            box.extent[k] = textbook::Norm(h);
-            box.axis[k] = (1 / box.extent[k]) * h;
+            half[k] = shapes.Uniform(0.05f, 0.8f) * axes[k];
+            box.extent[k] = textbook::Norm(Wide(half[k]));
+            box.axis[k] = (1 / box.extent[k]) * Wide(half[k]);
         }
         const auto gaps = textbook::SeparationGaps(box, Wide(t[0]), Wide(t[1]), Wide(t[2]));
         const double widest = *std::max_element(gaps.begin(), gaps.end());
         if (std::fabs(widest) < 1e-4) {
             ++tally.close;
-            continue;
+            return;
         }
         const int expected = widest <= 0 ? 1 : 0;
         tally.Count(expected);
-        ASSERT_EQ(BoxOverlapsTriangle(centre, a, b, c, t[0], t[1], t[2]), expected) << "case " << i;
-    }
-    EXPECT_TRUE(tally.Balanced(kCrossChecks)) << collisiontest::Text(tally);
+        ASSERT_EQ(BoxOverlapsTriangle(centre, half[0], half[1], half[2], t[0], t[1], t[2]), expected) << "case " << i;
+    });
 }
 
 TEST(CollisionCrossCheck, ConesAgreeWithTheSmallestAngleToTheAxis) {
     // Left out where the smallest angle's cosine is within 1e-5 of the cone's.
-    SeededShapes shapes(3456);
-    Tally tally;
-    for (int i = 0; i < kCrossChecks; ++i) {
-        Vector3 t[3];
-        shapes.Triangle(t);
+    CrossCheck(3456, [](int i, SeededShapes& shapes, const Vector3(&t)[3], Tally& tally) {
         const Vector3 apex = shapes.Point(2);
         Vector3 axis = shapes.Point(1) - apex;
         Normalise(axis);
@@ -417,14 +407,13 @@ TEST(CollisionCrossCheck, ConesAgreeWithTheSmallestAngleToTheAxis) {
             textbook::LargestAxisCosine(Wide(axis), Wide(apex), Wide(t[0]), Wide(t[1]), Wide(t[2]));
         if (std::fabs(largest - cosine) < 1e-5) {
             ++tally.close;
-            continue;
+            return;
         }
         const int expected = largest >= cosine ? 1 : 0;
         tally.Count(expected);
         ASSERT_EQ(ConeHitsTriangle(axis, apex, cosine, t), expected)
-            << "case " << i << ": apex " << Text(apex) << " axis " << Text(axis) << " cosine " << cosine << " largest " << largest;
-    }
-    EXPECT_TRUE(tally.Balanced(kCrossChecks)) << collisiontest::Text(tally);
+            << "case " << i << ": apex " << Text(apex) << " axis " << Text(axis) << " cosine " << cosine;
+    });
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ float RunQuery(Revovavi3D& context, const QueryCase& q, Vector3 offset, int fram
     const Vector3 p = q.point + offset, v = q.vector;
     switch (q.shape) {
         case 's': return static_cast<float>(context.SphereHitsObject(slot, frame, q.size, p.x, p.y, p.z));
-        case 'b': return static_cast<float>(context.BoxHitsObject(slot, frame, p, {v.x, 0, 0}, {0, v.y, 0}, {0, 0, v.z}));
+        case 'b':
+            return static_cast<float>(context.BoxHitsObject(slot, frame, p, {v.x, 0, 0}, {0, v.y, 0}, {0, 0, v.z}));
         case 'r': return context.RayHitsObject(slot, frame, p.x, p.y, p.z, v.x, v.y, v.z);
         default: return context.ConeHitsObject(slot, frame, p.x, p.y, p.z, v.x, v.y, v.z, q.size);
     }
@@ -150,7 +151,8 @@ TEST_F(CollisionQueries, TheRayTakesTheNearestCrossingAheadElseTheNearestBehind)
     PutMeshes(Ctx(), 2, {plane(4), plane(1)});
     EXPECT_FLOAT_EQ(Ray({0, 0, 0}, {0, 0, -1}, 2), -1);
     // Within one mesh alike: two triangles of one frame.
-    PutMeshes(Ctx(), 3, {MeshOf({{{-10, -10, 2}, {10, -10, 2}, {0, 10, 2}, {-10, -10, -6}, {10, -10, -6}, {0, 10, -6}}})});
+    PutMeshes(Ctx(), 3,
+              {MeshOf({{{-10, -10, 2}, {10, -10, 2}, {0, 10, 2}, {-10, -10, -6}, {10, -10, -6}, {0, 10, -6}}})});
     EXPECT_FLOAT_EQ(Ray({0, 0, 0}, {0, 0, 1}, 3), 2);
     EXPECT_FLOAT_EQ(Ray({0, 0, 3}, {0, 0, 1}, 3), -1);
 }
