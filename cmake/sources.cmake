@@ -74,6 +74,9 @@ set(GFX2D_SOURCES
   gfx2d/text.cpp)
 
 set(OBJECTS3D_SOURCES
+  objects3d/collision_commands.cpp
+  objects3d/collision_geometry.cpp
+  objects3d/collision_queries.cpp
   objects3d/commands3d.cpp
   objects3d/matrix4f.cpp
   objects3d/matrix_levels.cpp
