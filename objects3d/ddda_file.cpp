@@ -25,7 +25,9 @@ void SkipComment(std::FILE* file) {
     while (c != '\n' && c != EOF);
 }
 
-// The tokens of one file, refusing the file once a token did not fit.
+// The tokens of one file, refusing the file once a token did not fit.  Once
+// the file has ended every further number is 0, so the rest of a list can be
+// filled at once instead of read number by number.
 class Tokens {
 public:
     Tokens(DddaModel& model, std::FILE* file) : model_(model), file_(file) {}
@@ -40,6 +42,7 @@ public:
         n = conv::ToInt(static_cast<double>(v));
         return true;
     }
+    bool Ended() const { return std::feof(file_) != 0; }
 
 private:
     DddaModel& model_;
@@ -48,15 +51,18 @@ private:
 
 bool ParseModel(DddaModel& model, std::FILE* file) {
     Tokens in(model, file);
-    float version = 0.0f;
-    in.Number(version);
-    if (model.tokenTooLong || std::strcmp(model.tokenBuffer, "DDDA") != 0) return false;
+    float first = 0.0f, version = 0.0f;
+    if (!in.Number(first) || std::strcmp(model.tokenBuffer, "DDDA") != 0) return false;
     if (!in.Number(version) || version > kNormalsVersion) return false;
     const bool withNormals = version >= kNormalsVersion;
 
     std::int32_t uvCount = 0;
     if (!in.Count(uvCount) || uvCount > kMaxPairs) return false;
     for (std::int32_t i = 0; i < uvCount; ++i) {
+        if (in.Ended()) {
+            model.uvPairs.resize(static_cast<std::size_t>(uvCount), DddaPair{0.0f, 0.0f});
+            break;
+        }
         DddaPair p{};
         if (!in.Number(p.u) || !in.Number(p.v)) return false;
         model.uvPairs.push_back(p);
@@ -67,12 +73,23 @@ bool ParseModel(DddaModel& model, std::FILE* file) {
     std::int32_t faceCount = 0;
     if (!in.Count(faceCount) || faceCount > kMaxMeshItems) return false;
     for (std::int32_t i = 0; i < faceCount; ++i) {
+        if (in.Ended()) {
+            // Faces of no corners from here on.
+            itemsPerFrame += faceCount - i;
+            model.faces.resize(static_cast<std::size_t>(faceCount));
+            break;
+        }
         DddaFace face;
         std::int32_t corners = 0;
         if (!in.Count(face.r) || !in.Count(face.g) || !in.Count(face.b) || !in.Count(corners)) return false;
         itemsPerFrame += 1 + std::max(corners, 0);
         if (itemsPerFrame > kMaxMeshItems) return false;
         for (std::int32_t l = 0; l < corners; ++l) {
+            if (in.Ended()) {
+                face.vertexIndices.resize(static_cast<std::size_t>(corners), 0);
+                face.texIndices.resize(static_cast<std::size_t>(corners), 0);
+                break;
+            }
             std::int32_t vertex = 0, texture = 0;
             if (!in.Count(vertex) || !in.Count(texture)) return false;
             face.vertexIndices.push_back(vertex);
@@ -87,12 +104,21 @@ bool ParseModel(DddaModel& model, std::FILE* file) {
         return false;
     std::int64_t vertices = 0;
     for (std::int32_t f = 0; f < frameCount; ++f) {
+        if (in.Ended()) {
+            // Frames of no vertices from here on.
+            model.frames.resize(static_cast<std::size_t>(frameCount));
+            break;
+        }
         DddaFrame frame;
         std::int32_t vertexCount = 0;
         if (!in.Count(vertexCount)) return false;
         vertices += std::max(vertexCount, 0);
         if (vertices > kMaxVertices) return false;
         for (std::int32_t i = 0; i < vertexCount; ++i) {
+            if (in.Ended()) {
+                frame.vertices.resize(static_cast<std::size_t>(vertexCount), DddaVertex{0, 0, 0, 0, 0, 0});
+                break;
+            }
             DddaVertex v{};
             if (!in.Number(v.x) || !in.Number(v.y) || !in.Number(v.z)) return false;
             if (withNormals && (!in.Number(v.nx) || !in.Number(v.ny) || !in.Number(v.nz))) return false;
@@ -160,7 +186,7 @@ void ConvertDddaModel(const DddaModel& model, MeshObject& mesh) {
         mesh.frames.Reserve(mesh.frames.count + 1);
         MeshGroup& frame = mesh.frames.items[mesh.frames.count];
         frame.packed.count = frame.buildVertices.count = frame.renderVertices.count = 0;
-        frame.buildVertices.Reserve(itemsPerFrame);
+        if (itemsPerFrame > 0) frame.buildVertices.Reserve(itemsPerFrame);
         const std::int64_t vertexCount = static_cast<std::int64_t>(source.vertices.size());
         const std::int64_t pairCount = static_cast<std::int64_t>(model.uvPairs.size());
         for (const DddaFace& face : model.faces) {
