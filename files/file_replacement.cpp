@@ -15,12 +15,17 @@ namespace {
 // How many names are tried when a candidate is taken.
 constexpr int kNameTries = 16;
 
-// "<folder>/.<base>.<pid>-<n>": hidden beside the target, unique per process.
+// How much of the target's name the new file's name repeats: the name of a
+// long target must still leave room for the suffix.
+constexpr std::size_t kNameStart = 64;
+
+// "<folder>/.<base>.<pid>-<n>-<x>": hidden beside the target, unique per
+// process and attempt.
 std::string CandidateName(const std::string& target, unsigned attempt) {
     static std::atomic<unsigned> counter{0};
     const std::size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string base = (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, kNameStart);
     char suffix[64];
     std::snprintf(suffix, sizeof suffix, ".%ld-%u-%u", static_cast<long>(::getpid()), counter++,
                   attempt ^ static_cast<unsigned>(std::time(nullptr)));

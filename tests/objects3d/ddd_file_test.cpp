@@ -349,6 +349,11 @@ TEST_F(BinaryObjectFile, ANewFileIsLoggedAsTheWriterOpensIt) {
     // Saving again replaces the file without a word.
     ASSERT_EQ(Save("new.ddd"), 1);
     EXPECT_EQ(log_, "");
+    // A name as long as a folder entry may be still leaves room for the new
+    // file written beside it.
+    const std::string longest = std::string(251, 'n') + ".ddd";
+    ASSERT_EQ(Save(longest.c_str()), 1);
+    EXPECT_EQ(FolderEntries(dir_.Path()), (std::vector<std::string>{"new.ddd", longest}));
 }
 
 TEST_F(BinaryObjectFile, ASaveThatCannotWriteKeepsTheOldFileAndAnswersZero) {
