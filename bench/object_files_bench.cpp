@@ -1,7 +1,7 @@
 // Loading object files: LoadObject3D of a binary object file of 100 frames of
 // 3000 items (the render data of every frame included) beside a plain read of
 // the same bytes, and the text form of the same model beside a plain read of
-// its bytes.
+// its bytes; between them ReadDddFile alone, without the render data.
 //
 // The model is a grid of 25 x 24 quads over 26 x 25 vertices whose heights
 // move from frame to frame; each quad is a face of four corners, so a frame is
@@ -110,6 +110,16 @@ void LoadObject(benchmark::State& state, const std::string& name) {
     state.SetItemsProcessed(state.iterations() * kFrames * kItemsPerFrame);
 }
 
+// The reader alone, without the render data: where LoadObject3D's time goes.
+void ReadOnly(benchmark::State& state, const std::string& name) {
+    TheFiles();
+    MeshObjectX mesh;
+    int read = 1;
+    for (auto _ : state) read &= ReadDddFile(mesh, name.c_str(), false);
+    if (!read || mesh.frames.count != kFrames) state.SkipWithError("the model was not read");
+    state.SetItemsProcessed(state.iterations() * kFrames * kItemsPerFrame);
+}
+
 void PlainRead(benchmark::State& state, const std::string& name) {
     std::vector<char> buffer;
     std::size_t size = 0;
@@ -127,13 +137,17 @@ void PlainRead(benchmark::State& state, const std::string& name) {
 }
 
 void BM_LoadObject3D_Binary(benchmark::State& state) { LoadObject(state, TheFiles().binary); }
+void BM_ReadDddFile_Binary(benchmark::State& state) { ReadOnly(state, TheFiles().binary); }
 void BM_PlainRead_Binary(benchmark::State& state) { PlainRead(state, TheFiles().binary); }
 void BM_LoadObject3D_Text(benchmark::State& state) { LoadObject(state, TheFiles().text); }
+void BM_ReadDddFile_Text(benchmark::State& state) { ReadOnly(state, TheFiles().text); }
 void BM_PlainRead_Text(benchmark::State& state) { PlainRead(state, TheFiles().text); }
 
 BENCHMARK(BM_LoadObject3D_Binary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDddFile_Binary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead_Binary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadObject3D_Text)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDddFile_Text)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead_Text)->Unit(benchmark::kMillisecond);
 
 }  // namespace

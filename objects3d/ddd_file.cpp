@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -72,17 +73,24 @@ public:
     }
     std::int64_t Left() const { return left_; }
 
-    bool Byte(std::uint8_t& b) {
-        if (pos_ == len_ && !Refill()) return false;
-        b = buffer_[pos_++];
-        if (left_ > 0) --left_;
+    // n bytes, or false when the file ends before them (what was there is
+    // consumed all the same).
+    bool Read(std::uint8_t* out, std::size_t n) {
+        while (n > 0) {
+            if (pos_ == len_ && !Refill()) return false;
+            const std::size_t part = std::min(n, len_ - pos_);
+            std::memcpy(out, buffer_ + pos_, part);
+            pos_ += part;
+            out += part;
+            n -= part;
+            left_ = std::max<std::int64_t>(left_ - static_cast<std::int64_t>(part), 0);
+        }
         return true;
     }
     // A value is stored only when all its bytes were there.
     bool U32(std::uint32_t& v) {
         std::uint8_t b[4];
-        for (std::uint8_t& x : b)
-            if (!Byte(x)) return false;
+        if (!Read(b, sizeof b)) return false;
         v = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
             static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
         return true;
@@ -175,11 +183,10 @@ ReadOutcome ReadBinaryLayout(MeshObject& mesh, FileBytes& in, bool keepBuildVert
         std::copy(offset, offset + 3, frame.offset);
         std::copy(scale, scale + 3, frame.scale);
         for (std::uint32_t i = 0; i < itemCount; ++i) {
-            PackedVertex p{};
-            if (!in.Byte(p.x) || !in.Byte(p.y) || !in.Byte(p.z) || !in.Byte(p.normalIndex) ||
-                !in.Byte(p.colourIndex) || p.colourIndex >= colourCount)
-                return ReadOutcome::ReadError;
-            frame.packed.Append(p);
+            std::uint8_t b[kDddItemBytes];
+            if (!in.Read(b, sizeof b) || b[4] >= colourCount) return ReadOutcome::ReadError;
+            frame.packed.items[i] = PackedVertex{b[0], b[1], b[2], b[3], 0, 0, b[4]};
+            frame.packed.count = static_cast<std::int32_t>(i + 1);
         }
         if (keepBuildVertices) {
             ExactGrowth(frame.buildVertices);

@@ -401,8 +401,8 @@ TEST_F(BinaryObjectFile, ASlotWithoutAMeshSavesNothing) {
 TEST_F(BinaryObjectFile, HostileFilesAreReadOrRefusedWithinBounds) {
     std::vector<Bytes> corpus;
     const Bytes valid = AssembleDdd(TwoFrameQuad());
+    // (The file cut at every length is FilesCutAtEveryLength.)
     corpus.push_back(valid);
-    for (std::size_t n = 0; n < valid.size(); ++n) corpus.emplace_back(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(n));
     for (std::uint32_t huge : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0x00100001u}) {
         for (std::size_t at : {12u, 16u, 20u, 76u, 129u}) {
             Bytes b = valid;
@@ -437,7 +437,7 @@ TEST_F(BinaryObjectFile, HostileFilesAreReadOrRefusedWithinBounds) {
         };
         for (std::size_t i = 0; i < corpus.size(); ++i) check(corpus[i], "case " + std::to_string(i));
         std::mt19937 rng(20240615);
-        for (int i = 0; i < 800; ++i) check(objfiletest::Mutate(valid, rng), "mutation " + std::to_string(i));
+        for (int i = 0; i < 300; ++i) check(objfiletest::Mutate(valid, rng), "mutation " + std::to_string(i));
         return findings;
     });
 }

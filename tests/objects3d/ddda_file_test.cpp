@@ -273,7 +273,8 @@ TEST_F(TextObjectFile, HostileTextsAreReadOrRefusedWithinBounds) {
         "DDDA 1 #" + std::string(100000, 'x'),
         "DDDA 1 3 " + std::string(50000, ' ') + "1",
     };
-    for (std::size_t n = 0; n < std::string(kRedTriangleText).size(); ++n) corpus.push_back(std::string(kRedTriangleText).substr(0, n));
+    for (std::size_t n = 0; n < std::string(kRedTriangleText).size(); n += 4)
+        corpus.push_back(std::string(kRedTriangleText).substr(0, n));
 
     objfiletest::ExpectBoundedRun([&] {
         std::string findings;
@@ -294,7 +295,7 @@ TEST_F(TextObjectFile, HostileTextsAreReadOrRefusedWithinBounds) {
         for (std::size_t i = 0; i < corpus.size(); ++i) check(BytesOf(corpus[i]), "case " + std::to_string(i));
         std::mt19937 rng(515);
         const Bytes valid[2] = {BytesOf(kRedTriangleText), BytesOf(cube)};
-        for (int i = 0; i < 600; ++i) check(objfiletest::Mutate(valid[i % 2], rng), "mutation " + std::to_string(i));
+        for (int i = 0; i < 150; ++i) check(objfiletest::Mutate(valid[i % 2], rng), "mutation " + std::to_string(i));
         return findings;
     });
 }

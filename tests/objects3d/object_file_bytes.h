@@ -3,6 +3,7 @@
 // a small model, for the tests and the golden-frame program.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <optional>
@@ -58,7 +59,13 @@ inline Bytes AssembleDdd(const DddSpec& s) {
         PutU32(out, f.itemCount.value_or(static_cast<std::uint32_t>(f.items.size())));
         for (float v : f.offset) PutF32(out, v);
         for (float v : f.scale) PutF32(out, v);
-        for (const DddItem& i : f.items) out.insert(out.end(), {i.x, i.y, i.z, i.normal, i.colour});
+        const std::size_t at = out.size();
+        out.resize(at + 5 * f.items.size());
+        for (std::size_t k = 0; k < f.items.size(); ++k) {
+            const DddItem& i = f.items[k];
+            const std::uint8_t bytes[5] = {i.x, i.y, i.z, i.normal, i.colour};
+            std::copy(bytes, bytes + 5, out.begin() + static_cast<std::ptrdiff_t>(at + 5 * k));
+        }
     }
     return out;
 }

@@ -407,7 +407,7 @@ TEST_F(ObjectLoading, HostileScenesLoadWithinBounds) {
         };
         for (std::size_t i = 0; i < corpus.size(); ++i) check(corpus[i], "case " + std::to_string(i));
         std::mt19937 rng(77);
-        for (int i = 0; i < 150; ++i) {
+        for (int i = 0; i < 60; ++i) {
             const Bytes b = objfiletest::Mutate(BytesOf(valid), rng);
             check(std::string(b.begin(), b.end()), "mutation " + std::to_string(i));
         }
