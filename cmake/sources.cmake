@@ -16,7 +16,9 @@ set(RUNTIME_SHARED_SOURCES
   runtime/call_by_name.cpp
   runtime/data_block.cpp
   runtime/engine_clock.cpp
+  runtime/engine_singletons.cpp
   runtime/error_state.cpp
+  runtime/frame_times.cpp
   runtime/maths.cpp)
 
 set(RUNTIME_GP2X_SOURCES
@@ -36,8 +38,8 @@ set(RUNTIME_GP2X_SOURCES
 set(FILES_SOURCES
   files/archive_codec.cpp
   files/archive_directory.cpp
+  files/file_access.cpp
   files/file_channels.cpp
-  files/file_names.cpp
   files/file_replacement.cpp
   files/file_statics.cpp
   files/ini_file.cpp
@@ -45,6 +47,11 @@ set(FILES_SOURCES
   files/media_archive.cpp
   files/private_temp_folder.cpp
   files/wildcard.cpp)
+
+# The handheld's names without regard to letter case: its body of the
+# file-opening role and its file commands.
+set(FILES_GP2X_SOURCES
+  files/file_names.cpp)
 
 set(GFX2D_SOURCES
   gfx2d/bitmap_font.cpp
@@ -106,6 +113,10 @@ set(SOFTRENDER_SOURCES
   softrender/triangle_routine.cpp
   softrender/vertex_stage.cpp)
 
+# The screen role's shared part (the pixel writers and the software bodies).
+set(PLATFORM_SHARED_SOURCES
+  platform/screen_device.cpp)
+
 set(PLATFORM_GP2X_SOURCES
   platform/gp2x/gp2x_blitter.cpp
   platform/gp2x/gp2x_display.cpp
@@ -113,9 +124,15 @@ set(PLATFORM_GP2X_SOURCES
   platform/gp2x/sound_output.cpp
   platform/gp2x/upper_memory.cpp)
 
+# What the host layers of several programs share: frame settings and PNG
+# saving, the frame-keyed input script.
+set(HOST_COMMON_SOURCES
+  host/common/frame_png.cpp
+  host/common/frame_settings.cpp
+  host/common/frame_script.cpp)
+
 set(HOST_GP2X_SOURCES
   host/gp2x/blitter_engine.cpp
-  host/gp2x/frame_png.cpp
   host/gp2x/gp2x_chip.cpp
   host/gp2x/gp2x_devices.cpp
   host/gp2x/gp2x_machine.cpp
@@ -125,6 +142,11 @@ set(HOST_GP2X_SOURCES
 
 set(HOST_NETLIB_SOURCES
   host/netlib/nl.cpp)
+
+# The game's generated entry and the handheld's main around it.
+set(GAME_ENTRY_GP2X_SOURCES
+  game/program_entry.cpp
+  game/gp2x_main.cpp)
 
 # The translated game without its entry point (tests and benchmarks link it).
 set(GAME_PROGRAM_SOURCES

@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include "files/file_names.h"
+#include "files/wildcard.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "files/file_names.h"
+#include "files/file_access.h"
 #include "runtime/error_state.h"
 #include "runtime/numeric_convert.h"
 #include "runtime/string/number_text.h"
@@ -68,7 +68,7 @@ std::int64_t BytesLeft(std::FILE* f) {
 
 int FileChannel::OpenRead(const char* name) {
     Close();
-    file = OpenForReadingNoCase(name);
+    file = OpenFileForReading(name);
     if (file) {
         const std::int64_t end = OpenFileSize(file);
         size = end < 0 ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(end));

@@ -1,19 +1,20 @@
 // Name resolution without regard to the letter case of the last component, the
-// one way every writer opens its file, and the file commands built on them.
+// handheld's way of opening files by name (the file-opening role), and the file
+// commands built on them.
 #include "files/file_names.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "files/file_replacement.h"
 #include "runtime/engine_log.h"
 
 namespace {
-
-int LowerAscii(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 bool OpensForReading(const char* name) {
     std::FILE* f = std::fopen(name, "rb");
@@ -87,15 +88,6 @@ constexpr std::size_t kCopyBlock = 4096;
 
 }  // namespace
 
-bool EqualNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        int ca = LowerAscii(static_cast<unsigned char>(*a));
-        int cb = LowerAscii(static_cast<unsigned char>(*b));
-        if (ca != cb) return false;
-        if (ca == 0) return true;
-    }
-}
-
 int GetNoCaseName4Input(const char* name, BasicString& output) {
     std::string result;
     if (!ResolveNoCase(name, result, true)) return 0;
@@ -109,13 +101,7 @@ std::FILE* OpenForReadingNoCase(const char* name) {
     return std::fopen(resolved.CStr(), "rb");
 }
 
-std::int64_t OpenFileSize(std::FILE* file) {
-    const off_t here = ::ftello(file);
-    if (here < 0 || ::fseeko(file, 0, SEEK_END) != 0) return -1;
-    const off_t end = ::ftello(file);
-    if (::fseeko(file, here, SEEK_SET) != 0) return -1;
-    return end;
-}
+std::FILE* OpenFileForReading(const char* name) { return OpenForReadingNoCase(name); }
 
 std::FILE* OpenFileForWriting(const char* name, BasicString* opened) {
     ::unlink(name);
@@ -136,6 +122,37 @@ std::FILE* OpenFileForWriting(const char* name, BasicString* opened) {
     return f;
 }
 
+int ReplaceFileContents(const char* name, const std::uint8_t* data, std::size_t size) {
+    // A file whose name differs only in letter case is the one replaced, so
+    // no second file appears beside it.
+    BasicString resolved;
+    const bool found = GetNoCaseName4Input(name, resolved) == 1;
+    ReplaceResult result = ReplaceFileWith(found ? resolved.CStr() : name, data, size);
+    if (!found || result == ReplaceResult::NotCreated) {
+        if (found) result = ReplaceFileWith(name, data, size);
+        LogFormat("ok, write mode - simply fopen now (%d)\n", result == ReplaceResult::NotCreated ? 0 : 1);
+        if (result == ReplaceResult::NotCreated) result = ReplaceFileWith(name, data, size);
+    }
+    if (result != ReplaceResult::Replaced) {
+        LogFormat("can't write to file: %s\n", name);
+        return 0;
+    }
+    return 1;
+}
+
+std::FILE* OpenFileForAppending(const char* name) {
+    std::string resolved;
+    if (ResolveNoCase(name, resolved, false)) return std::fopen(resolved.c_str(), "ab");
+    return std::fopen(name, "ab");
+}
+
+int RemoveFile(const char* name) { return std::remove(name) == 0 ? 0 : -1; }
+
+BasicString TempFolderBase() {
+    const char* base = std::getenv("TMPDIR");
+    return BasicString((base && *base) ? base : "/tmp");
+}
+
 BasicNumber FileExists(const BasicString& name) {
     std::FILE* f = OpenForReadingNoCase(name.CStr());
     if (!f) return 0;
@@ -151,7 +168,7 @@ BasicNumber FileSizeByName(const BasicString& name) {
     return static_cast<BasicNumber>(size);
 }
 
-int DeleteFileByName(const BasicString& name) { return std::remove(name.CStr()) == 0 ? 0 : -1; }
+int DeleteFileByName(const BasicString& name) { return RemoveFile(name.CStr()); }
 
 void CopyFileByName(const BasicString& source, const BasicString& target) {
     std::FILE* in = OpenForReadingNoCase(source.CStr());
@@ -181,7 +198,7 @@ void CopyFileByName(const BasicString& source, const BasicString& target) {
     std::fclose(in);
     // The file written may carry the target's name in another letter case;
     // that one goes, so no cut-off copy is left.
-    if (!ok) std::remove(written.CStr());
+    if (!ok) RemoveFile(written.CStr());
 }
 
 BasicNumber SetWorkingDir(const BasicString& path) {

@@ -1,18 +1,20 @@
-// Name resolution and the small file utilities (wildcards in wildcard.h).
+// The handheld's name resolution, its body of the file-opening role
+// (file_access.h) and its file commands (wildcards in wildcard.h).
 //
 // The handheld's file system tells letter case apart, while the media of a
 // program were usually named on systems that do not.  Every file the engine
 // opens by name for reading therefore passes through GetNoCaseName4Input, which
 // also finds a file whose last name component differs only in letter case, and
-// every file the engine writes is opened by OpenFileForWriting, which reuses
-// such a file instead of making a second one beside it.  Names resolved here
-// land in growable texts, so no name is ever too long for its buffer.
+// every file the engine writes or appends to reuses such a file instead of
+// making a second one beside it.  Names resolved here land in growable texts,
+// so no name is ever too long for its buffer.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
 #include "config/build_constants.h"
+#include "files/file_access.h"
 #include "files/wildcard.h"
 #include "runtime/string/basic_string.h"
 
@@ -23,18 +25,16 @@
 int GetNoCaseName4Input(const char* name, BasicString& output);
 
 // Opens the file that GetNoCaseName4Input finds for binary reading; null when
-// there is none.
+// there is none.  The handheld's OpenFileForReading.
 std::FILE* OpenForReadingNoCase(const char* name);
 
-// The size of an open file, found by seeking to its end; the position is kept.
-// -1 when the file cannot seek.
-std::int64_t OpenFileSize(std::FILE* file);
-
-// Opens a file for binary writing: the file of exactly this name is deleted,
+// The handheld's OpenFileForWriting: the file of exactly this name is deleted,
 // a file whose name differs only in case is reused, else the name is created.
-// Null when nothing could be opened.  With opened given, it receives the name
-// of the file that was opened.
-std::FILE* OpenFileForWriting(const char* name, BasicString* opened = nullptr);
+// Its ReplaceFileContents writes over the file GetNoCaseName4Input finds, else
+// the name, logging as OpenFileForWriting does, and "can't write to file: "
+// with the name also when a write fails.  Its OpenFileForAppending appends to the file GetNoCaseName4Input finds
+// (without its log lines), else creates the name; RemoveFile removes the name
+// as written; TempFolderBase is $TMPDIR, or /tmp when that is unset or empty.
 
 // Commands of the BASIC program.
 BasicNumber FileExists(const BasicString& name);
@@ -45,6 +45,3 @@ BasicNumber SetWorkingDir(const BasicString& path);
 
 // 1 when the path exists and is a folder.
 int IsDirectory(const char* path);
-
-// ASCII letters compared without regard to case; other bytes as they are.
-bool EqualNoCase(const char* a, const char* b);

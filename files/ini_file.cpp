@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "files/file_access.h"
 #include "files/file_channels.h"
-#include "files/file_names.h"
 #include "files/media_archive.h"
+#include "files/wildcard.h"
 #include "runtime/engine_singletons.h"
 
 namespace {

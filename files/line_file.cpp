@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "files/file_access.h"
 #include "files/file_channels.h"
-#include "files/file_names.h"
 #include "files/media_archive.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/error_state.h"
@@ -53,7 +53,7 @@ int LineFile::Select(const char* newName) {
         SetErrorCode(errcode::kFileIo);
         return 3;
     }
-    std::FILE* f = OpenForReadingNoCase(found.CStr());
+    std::FILE* f = OpenFileForReading(found.CStr());
     if (!f) {
         SetErrorCode(errcode::kFileIo);
         return 3;

@@ -16,7 +16,7 @@
 
 #include "files/archive_codec.h"
 #include "files/archive_directory.h"
-#include "files/file_names.h"
+#include "files/file_access.h"
 #include "files/private_temp_folder.h"
 #include "runtime/engine_log.h"
 #include "runtime/engine_singletons.h"
@@ -55,7 +55,7 @@ std::string TempFileName(const ArchiveEntry& entry) {
 }
 
 bool OpensForReading(const char* name) {
-    std::FILE* f = OpenForReadingNoCase(name);
+    std::FILE* f = OpenFileForReading(name);
     if (!f) return false;
     std::fclose(f);
     return true;
@@ -120,7 +120,7 @@ int ResolveMediaFile(MediaArchive* archive, const char* request, BasicString& ou
         LogFormat("can't open(2): %s\n", requested.c_str());
         return 0;
     }
-    std::FILE* file = OpenForReadingNoCase(archive->archivePath.CStr());
+    std::FILE* file = OpenFileForReading(archive->archivePath.CStr());
     if (!file) {
         archive->enabled = 0;
         LogFormat("can't open(1): %s\n", requested.c_str());

@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 
+#include "files/file_access.h"
+
 BasicString MakePrivateTempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = (base && *base) ? base : "/tmp";
+    std::string pattern = TempFolderBase().CStr();
     while (pattern.size() > 1 && pattern.back() == '/') pattern.pop_back();
     pattern += "/media-XXXXXX";
     if (!::mkdtemp(pattern.data())) return BasicString();

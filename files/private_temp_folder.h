@@ -4,7 +4,8 @@
 // The shared temporary folder is writable by every user, so a predictable name
 // there could be taken over beforehand (a link planted under it would send the
 // write elsewhere).  The engine's temporary files therefore live in a folder
-// of its own, made with mkdtemp (mode 0700) under $TMPDIR or /tmp, are created
+// of its own, made with mkdtemp (mode 0700) under the platform's temporary
+// folder (TempFolderBase: $TMPDIR or /tmp on the handheld), are created
 // only when the name is still free and never through a link, and the folder
 // goes away with everything in it when it is removed.
 #pragma once

@@ -18,6 +18,15 @@ inline bool Accepts(unsigned char p, unsigned char t) noexcept {
 
 }  // namespace
 
+bool EqualNoCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const unsigned char ca = AsciiLower(static_cast<unsigned char>(*a));
+        const unsigned char cb = AsciiLower(static_cast<unsigned char>(*b));
+        if (ca != cb) return false;
+        if (ca == 0) return true;
+    }
+}
+
 int MatchWildcard(const char* pattern, const char* text) noexcept {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(pattern);
     const unsigned char* t = reinterpret_cast<const unsigned char*>(text);

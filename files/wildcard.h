@@ -9,3 +9,7 @@
 
 // 1 when the whole text matches the pattern, else 0.
 int MatchWildcard(const char* pattern, const char* text) noexcept;
+
+// Whole texts equal with ASCII letters compared without regard to case; other
+// bytes as they are.
+bool EqualNoCase(const char* a, const char* b);

@@ -1,6 +1,7 @@
-// The generated entry of the game: main gathers the command line, ProgramEntry
-// stores the project options, starts the engine with the project's name, runs
-// the main program and ends through __EndProgram.
+// The generated entry of the game: ProgramEntry stores the project options,
+// starts the engine with the project's name, runs the main program and ends
+// through __EndProgram.  Every program calls it from its own main, which
+// gathers the command line the way its platform hands it over.
 #include "game/plok_game.h"
 #include "runtime/engine_startup.h"
 #include "runtime/error_state.h"
@@ -15,15 +16,4 @@ int ProgramEntry(void* instance, void* previousInstance, const char* commandLine
     gErrorState.errorCode = 0;
     MainProgram();
     __EndProgram();
-}
-
-int main(int argc, char** argv) {
-    for (int i = 0; i < argc; ++i) {
-        gCommandLine.AppendText(argv[i]);
-        gCommandLine.AppendText(" ");
-    }
-    // The entry reads the text it already holds: copy it, as it may be replaced.
-    BasicString commandLine(gCommandLine);
-    ProgramEntry(nullptr, nullptr, commandLine.CStr(), 0);
-    return 0;
 }

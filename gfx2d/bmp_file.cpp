@@ -18,7 +18,7 @@
 #include <cstring>
 #include <vector>
 
-#include "files/file_names.h"
+#include "files/file_access.h"
 #include "gfx2d/image_files.h"
 
 namespace {
@@ -193,7 +193,7 @@ void PutU32(std::uint8_t* p, std::uint32_t v) {
 }  // namespace
 
 int LoadBmpImage(RgbaImage& image, const char* fileName, std::uint32_t key) {
-    std::FILE* f = OpenForReadingNoCase(fileName);
+    std::FILE* f = OpenFileForReading(fileName);
     bool ok = f && DecodeBmp(f, image, key);
     if (f) std::fclose(f);
     if (!ok) image.Clear();

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "gfx2d/opengl_revovavi.h"
-#include "platform/gp2x/gp2x_display.h"
+#include "platform/screen_device.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/numeric_convert.h"
 
@@ -17,7 +17,7 @@ float F(BasicNumber v) { return conv::ToFloat(static_cast<double>(v)); }
 void CmdClearBackground() {
     if (!gGraphics) return;
     gGraphics->ReleaseBackground(0);
-    gDisplay.ClearBackBuffer();
+    Screen().ClearBackBuffer();
 }
 
 void CmdSetBlendMode(BasicNumber factor) { ApplyBlendFactor(F(factor)); }

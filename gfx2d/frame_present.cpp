@@ -5,13 +5,14 @@
 // and PresentFrame shows the finished back buffer, prepares the next one from
 // background slot 0 and then busy-waits until the frame deadline.  The wait
 // comes after the flip, so a frame is shown the moment it is finished and the
-// wait holds back the start of the next.  Opening the screen answers 0 when the
-// display could not be opened.  Deadlines advance by whole periods:
-// missed frames are skipped, never caught up.
+// wait holds back the start of the next; the screen's wait step runs on every
+// pass of the wait (a window's message pump where there is one).  Opening the
+// screen answers 0 when the display could not be opened.  Deadlines advance by
+// whole periods: missed frames are skipped, never caught up.
 #include <algorithm>
 
 #include "gfx2d/opengl_revovavi.h"
-#include "platform/gp2x/gp2x_display.h"
+#include "platform/screen_device.h"
 #include "runtime/engine_clock.h"
 
 namespace {
@@ -19,6 +20,8 @@ double PeriodFor(int framesPerSecond) {
     const double rate = framesPerSecond;
     return rate <= 0.0 ? 2.0 : 1000.0 / rate;
 }
+
+void ScreenWaitStep() { Screen().FrameWaitStep(); }
 }  // namespace
 
 int OpenGLRevovavi::InitScreen(void*, int width, int height, int depth, int framesPerSecond, int samples, int) {
@@ -28,10 +31,9 @@ int OpenGLRevovavi::InitScreen(void*, int width, int height, int depth, int fram
     screenHeight = height;
     screenWidth = width;
     fullscreen = 0;
-    gDisplay.Open(0, width, height, 0);
     // Without frame buffers nothing can be drawn: start-up must not go on as
     // if the screen were there.
-    if (!gDisplay.IsOpen()) return 0;
+    if (!Screen().OpenForContext(width, height)) return 0;
     frameDeadline = ClockMs();
     SetViewport(0, 0, 0, 0);
     return 1;
@@ -39,16 +41,17 @@ int OpenGLRevovavi::InitScreen(void*, int width, int height, int depth, int fram
 
 double OpenGLRevovavi::PresentFrame() {
     ReleaseOffscreenTarget();
-    gDisplay.Flip();
+    ScreenDevice& screen = Screen();
+    screen.Flip();
     if (backgrounds[0].height != 0 && backgrounds[0].HasPixels())
         backgrounds[0].CopyToScreen();
     else
-        gDisplay.ClearBackBuffer();
-    if (gDisplay.depthBuffer)
-        std::fill(gDisplay.depthBuffer, gDisplay.depthBuffer + gDisplay.width * gDisplay.height,
+        screen.ClearBackBuffer();
+    if (screen.depthBuffer)
+        std::fill(screen.depthBuffer, screen.depthBuffer + screen.width * screen.height,
                   static_cast<std::uint16_t>(0xFFFF));
     const double entry = ClockMs();
-    const double now = SpinUntilAfter(frameDeadline);
+    const double now = SpinUntilAfter(frameDeadline, &ScreenWaitStep);
     frameDeadline += framePeriod;
     while (framePeriod > 0.0 && now > frameDeadline) frameDeadline += framePeriod;
     return (now - entry) + 1.0;

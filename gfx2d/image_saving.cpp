@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "files/file_names.h"
+#include "files/file_access.h"
 #include "gfx2d/image_files.h"
 #include "gfx2d/opengl_revovavi.h"
-#include "platform/gp2x/gp2x_display.h"
+#include "platform/screen_device.h"
 #include "runtime/engine_log.h"
 
 namespace {
@@ -84,7 +84,7 @@ int OpenGLRevovavi::SaveImageFile(const char* fileName, const std::uint8_t* pixe
 
 int OpenGLRevovavi::SaveScreenImage(const char* fileName) {
     Surface565 shot;
-    shot.CaptureScreen(0, 0, gDisplay.width, gDisplay.height, spriteColourKey);
+    shot.CaptureScreen(0, 0, Screen().width, Screen().height, spriteColourKey);
     if (!shot.HasPixels()) return 0;
     const std::vector<std::uint8_t> bgr = ToBgr(shot.pixels, static_cast<std::size_t>(shot.width) * shot.height);
     // The capture's own size: it is what the back buffer holds.

@@ -4,7 +4,8 @@
 // background slots, 32 bitmap fonts, 32 off-screen targets) with the screen
 // size, the viewport, the two colour keys, the blend alpha and the frame timing.
 // The 2D commands and the frame flip work through this one object; pixels go
-// through the display's back buffer, RGB565 surfaces and the software renderer.
+// through the back buffer of the program's screen (platform/screen_device.h),
+// RGB565 surfaces and the software renderer.
 //
 // Members take sprite numbers 0..65535, background slots 0..7, font slots 0..31
 // and targets 0..31; a number outside its table is ignored (or answers empty),
@@ -167,7 +168,7 @@ private:
 bool AnimFrameCell(const SpriteInfo& record, int frame, std::int64_t& column, std::int64_t& row);
 
 // The blend rule of the blend-mode command and the background fade: a factor in
-// -1..1 becomes the display's blend value (negative mixes, positive adds, 0 is a
+// -1..1 becomes the screen's blend value (negative mixes, positive adds, 0 is a
 // plain copy) and the context's alpha.
 void ApplyBlendFactor(float factor);
 

@@ -8,7 +8,7 @@
 #include "files/media_archive.h"
 #include "gfx2d/commands2d.h"
 #include "gfx2d/opengl_revovavi.h"
-#include "platform/gp2x/gp2x_display.h"
+#include "platform/screen_device.h"
 #include "platform/platform_roles.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/numeric_convert.h"
@@ -41,7 +41,7 @@ void LoadSpriteWithKey(BasicString& name, BasicNumber sprite, std::uint32_t key,
 
 void EmptyBackground() {
     gGraphics->ReleaseBackground(0);
-    gDisplay.ClearBackBuffer();
+    Screen().ClearBackBuffer();
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ void CmdFadeToBackground(BasicString fileName) {
     gGraphics->ReleaseBackground(1);
     gGraphics->ReleaseBackground(2);
     gGraphics->LoadBackgroundImage(0, fileName.CStr());
-    gDisplay.SetBlendMode(0);
+    Screen().SetBlendMode(0);
     gGraphics->alpha = 1.0f;
     gGraphics->BlitBackground(0);
     CmdFlipFrame();

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "files/file_names.h"
+#include "files/file_access.h"
 #include "gfx2d/image_files.h"
 #include "runtime/engine_log.h"
 
@@ -88,7 +88,7 @@ void PngReadCleanup() {
 
 int OpenPngFile(const char* fileName, int& width, int& height, int& rowBytes, int& channels) {
     PngReadCleanup();
-    std::FILE* f = OpenForReadingNoCase(fileName);
+    std::FILE* f = OpenFileForReading(fileName);
     if (!f) return 0;
     gReadSource = static_cast<PngFileSource*>(std::malloc(sizeof(PngFileSource)));
     if (!gReadSource) {

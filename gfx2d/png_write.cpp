@@ -10,7 +10,7 @@
 #include <csetjmp>
 #include <cstdlib>
 
-#include "files/file_names.h"
+#include "files/file_access.h"
 #include "gfx2d/image_files.h"
 
 namespace {

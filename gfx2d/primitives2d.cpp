@@ -1,7 +1,7 @@
 // OpenGLRevovavi: the viewport, the blend rule, and single pixels, lines and
-// filled rectangles drawn into the display's back buffer.
+// filled rectangles drawn into the back buffer of the program's screen.
 //
-// The viewport moves the display's drawing origin and sets its clip rectangle
+// The viewport moves the screen's drawing origin and sets its clip rectangle
 // (blits, fills and captures are clipped to it; pixels and lines only to the
 // screen) and gives the software renderer a pixel-space projection with y
 // growing downwards.
@@ -10,7 +10,7 @@
 
 #include "gfx2d/colour565.h"
 #include "gfx2d/opengl_revovavi.h"
-#include "platform/gp2x/gp2x_display.h"
+#include "platform/screen_device.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/numeric_convert.h"
 #include "softrender/matrix_stack.h"
@@ -22,9 +22,10 @@ int Trunc(float v) { return conv::ToInt(static_cast<double>(v)); }
 
 // The back-buffer pixel at (x, y) relative to the origin, or null off the screen.
 std::uint16_t* ScreenPixel(std::int64_t x, std::int64_t y) {
-    const std::int64_t px = x + gDisplay.originX, py = y + gDisplay.originY;
-    if (!gDisplay.backBuffer || px < 0 || px >= gDisplay.width || py < 0 || py >= gDisplay.height) return nullptr;
-    return gDisplay.backBuffer + py * gDisplay.width + px;
+    const ScreenDevice& screen = Screen();
+    const std::int64_t px = x + screen.originX, py = y + screen.originY;
+    if (!screen.backBuffer || px < 0 || px >= screen.width || py < 0 || py >= screen.height) return nullptr;
+    return screen.backBuffer + py * screen.width + px;
 }
 
 // Lines far longer than any screen are first cut to a box around it, so that a
@@ -59,20 +60,21 @@ bool CutLineToBox(int& x1, int& y1, int& x2, int& y2) {
 }  // namespace
 
 void OpenGLRevovavi::SetViewport(int x, int y, int w, int h) {
+    ScreenDevice& screen = Screen();
     if (w < 1 || h < 1) {
-        w = gDisplay.width;
-        h = gDisplay.height;
+        w = screen.width;
+        h = screen.height;
     }
     viewportX = x;
     viewportY = y;
     viewportW = w;
     viewportH = h;
-    gDisplay.originX = std::max(x, 0);
-    gDisplay.originY = std::max(y, 0);
-    gDisplay.clipWidth = static_cast<int>(
-        std::min<std::int64_t>(w, static_cast<std::int64_t>(gDisplay.width) - gDisplay.originX));
-    gDisplay.clipHeight = static_cast<int>(
-        std::min<std::int64_t>(h, static_cast<std::int64_t>(gDisplay.height) - gDisplay.originY));
+    screen.originX = std::max(x, 0);
+    screen.originY = std::max(y, 0);
+    screen.clipWidth =
+        static_cast<int>(std::min<std::int64_t>(w, static_cast<std::int64_t>(screen.width) - screen.originX));
+    screen.clipHeight =
+        static_cast<int>(std::min<std::int64_t>(h, static_cast<std::int64_t>(screen.height) - screen.originY));
     swr::SetCullFace(0x404);
     swr::LoadIdentity();
     swr::EnableDepthTest(0);
@@ -82,7 +84,7 @@ void OpenGLRevovavi::SetViewport(int x, int y, int w, int h) {
 
 void ApplyBlendFactor(float f) {
     if (f == 0.0f || std::isnan(f)) {
-        gDisplay.SetBlendMode(0);
+        Screen().SetBlendMode(0);
         if (gGraphics) gGraphics->alpha = 1.0f;
         return;
     }
@@ -90,12 +92,12 @@ void ApplyBlendFactor(float f) {
     // (or mixing) instead of wrapping to the other sign.
     std::int16_t v = conv::ToInt16(static_cast<double>(f * 255.0f));
     v = f < 0.0f ? std::min<std::int16_t>(v, -1) : std::max<std::int16_t>(v, 1);
-    gDisplay.SetBlendMode(v);
+    Screen().SetBlendMode(v);
     if (gGraphics) gGraphics->alpha = std::min(std::fabs(f), 1.0f);
 }
 
 void OpenGLRevovavi::PlotPixel(float x, float y, std::uint32_t colour) {
-    if (std::uint16_t* p = ScreenPixel(Trunc(x), Trunc(y))) gDisplay.WritePixel(p, ColourTo565(colour));
+    if (std::uint16_t* p = ScreenPixel(Trunc(x), Trunc(y))) Screen().WritePixel(p, ColourTo565(colour));
 }
 
 std::uint32_t OpenGLRevovavi::ReadPixel(int x, int y) {
@@ -107,7 +109,7 @@ void OpenGLRevovavi::PlotLine(float x1, float y1, float x2, float y2, std::uint3
     int ix1 = Trunc(x1), iy1 = Trunc(y1), ix2 = Trunc(x2), iy2 = Trunc(y2);
     const auto outside = [](int v) { return v < -kLineBox || v > kLineBox; };
     if ((outside(ix1) || outside(iy1) || outside(ix2) || outside(iy2)) && !CutLineToBox(ix1, iy1, ix2, iy2)) return;
-    gDisplay.PlotLine(ix1, iy1, ix2, iy2, ColourTo565(colour));
+    Screen().PlotLine(ix1, iy1, ix2, iy2, ColourTo565(colour));
 }
 
 void OpenGLRevovavi::FillRect(float x, float y, float w, float h, std::uint32_t colour) {
@@ -121,14 +123,16 @@ void OpenGLRevovavi::FillRect(float x, float y, float w, float h, std::uint32_t 
         h = -h;
     }
     // Cut to the clip rectangle here, in 64 bits, so extreme sizes cannot
-    // overflow the display's own arithmetic; what is filled does not change.
+    // overflow the screen's own arithmetic; what is filled does not change.
     const std::int64_t left = std::max<std::int64_t>(Trunc(x), 0), top = std::max<std::int64_t>(Trunc(y), 0);
-    const std::int64_t right = std::min<std::int64_t>(static_cast<std::int64_t>(Trunc(x)) + Trunc(w), gDisplay.clipWidth);
+    ScreenDevice& screen = Screen();
+    const std::int64_t right =
+        std::min<std::int64_t>(static_cast<std::int64_t>(Trunc(x)) + Trunc(w), screen.clipWidth);
     const std::int64_t bottom =
-        std::min<std::int64_t>(static_cast<std::int64_t>(Trunc(y)) + Trunc(h), gDisplay.clipHeight);
+        std::min<std::int64_t>(static_cast<std::int64_t>(Trunc(y)) + Trunc(h), screen.clipHeight);
     if (right <= left || bottom <= top) return;
-    gDisplay.FillRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                      static_cast<int>(bottom - top), ColourTo565(colour));
+    screen.FillRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                    static_cast<int>(bottom - top), ColourTo565(colour));
 }
 
 std::uint32_t OpenGLRevovavi::QuantizedColourKey() const {

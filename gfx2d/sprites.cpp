@@ -8,7 +8,7 @@
 
 #include "gfx2d/image_files.h"
 #include "gfx2d/opengl_revovavi.h"
-#include "platform/gp2x/gp2x_display.h"
+#include "platform/screen_device.h"
 #include "runtime/numeric_convert.h"
 
 namespace {
@@ -58,7 +58,7 @@ int OpenGLRevovavi::CaptureSprite(int sprite, int x, int y, int w, int h) {
 }
 
 void OpenGLRevovavi::CaptureBackground(int slot) {
-    if (Surface565* b = Background(slot)) b->CaptureScreen(0, 0, gDisplay.width, gDisplay.height, spriteColourKey);
+    if (Surface565* b = Background(slot)) b->CaptureScreen(0, 0, Screen().width, Screen().height, spriteColourKey);
 }
 
 void OpenGLRevovavi::BlitSprite(int sprite, float x, float y) {

@@ -7,14 +7,13 @@
 
 #include "gfx2d/colour565.h"
 #include "gfx2d/image_files.h"
-#include "platform/gp2x/gp2x_blitter.h"
-#include "platform/gp2x/gp2x_display.h"
-#include "platform/gp2x/upper_memory.h"
+#include "platform/screen_device.h"
+#include "platform/surface_memory.h"
 #include "runtime/engine_log.h"
 
 void Surface565::Release() {
-    if (pixels) UpperFree(pixels);
-    if (rowFlags) UpperFree(rowFlags);
+    SurfaceFree(pixels);
+    SurfaceFree(rowFlags);
     pixels = nullptr;
     rowFlags = nullptr;
     width = height = 0;
@@ -23,11 +22,11 @@ void Surface565::Release() {
 
 bool Surface565::AllocateBuffers(std::int64_t w, std::int64_t h) {
     if (!ImageSizeAccepted(w, h)) return false;
-    pixels = static_cast<std::uint16_t*>(UpperMalloc(static_cast<std::uint32_t>(w * h * 2)));
-    rowFlags = static_cast<std::uint8_t*>(UpperMalloc(static_cast<std::uint32_t>(h)));
+    pixels = static_cast<std::uint16_t*>(SurfaceAlloc(static_cast<std::uint32_t>(w * h * 2)));
+    rowFlags = static_cast<std::uint8_t*>(SurfaceAlloc(static_cast<std::uint32_t>(h)));
     if (pixels && rowFlags) return true;
-    if (pixels) UpperFree(pixels);
-    if (rowFlags) UpperFree(rowFlags);
+    SurfaceFree(pixels);
+    SurfaceFree(rowFlags);
     pixels = nullptr;
     rowFlags = nullptr;
     return false;
@@ -82,41 +81,40 @@ int Surface565::LoadFile(const char* fileName, std::uint32_t colourKey, ClipRect
 
 void Surface565::Blit(int x, int y, int sx1, int sy1, int sx2, int sy2) const {
     if (!pixels) return;
+    ScreenDevice& screen = Screen();
     // Offsets from source to destination; everything in 64 bits so that no
     // position the program passes can overflow.
     const std::int64_t ox = static_cast<std::int64_t>(x) - sx1, oy = static_cast<std::int64_t>(y) - sy1;
     std::int64_t x1 = std::max<std::int64_t>({sx1, 0, -ox});
     std::int64_t y1 = std::max<std::int64_t>({sy1, 0, -oy});
-    std::int64_t x2 = std::min<std::int64_t>({sx2, width, gDisplay.clipWidth - ox});
-    std::int64_t y2 = std::min<std::int64_t>({sy2, height, gDisplay.clipHeight - oy});
+    std::int64_t x2 = std::min<std::int64_t>({sx2, width, screen.clipWidth - ox});
+    std::int64_t y2 = std::min<std::int64_t>({sy2, height, screen.clipHeight - oy});
     const int cols = static_cast<int>(x2 - x1), rows = static_cast<int>(y2 - y1);
     if (x2 - x1 <= 0 || y2 - y1 <= 0) return;
-    const int dx = static_cast<int>(x1 + ox) + gDisplay.originX, dy = static_cast<int>(y1 + oy) + gDisplay.originY;
+    const int dx = static_cast<int>(x1 + ox) + screen.originX, dy = static_cast<int>(y1 + oy) + screen.originY;
     const int sx = static_cast<int>(x1), sy = static_cast<int>(y1);
-    if (gDisplay.blendValue == 0) {
-        if (keyUsed)
-            BlitterCopyKeyed(UpperToPhysical(pixels), sx, sy, width * 2, dx, dy, cols, rows, key);
-        else
-            BlitterCopy(UpperToPhysical(pixels), sx, sy, width * 2, dx, dy, cols, rows);
+    if (screen.blendValue == 0) {
+        screen.CopyRect(pixels, width * 2, sx, sy, dx, dy, cols, rows, keyUsed ? key : ScreenDevice::kNoKey);
         return;
     }
     for (int r = 0; r < rows; ++r) {
         const std::uint16_t* src = pixels + static_cast<std::size_t>(sy + r) * width + sx;
-        std::uint16_t* dst = gDisplay.backBuffer + static_cast<std::size_t>(dy + r) * gDisplay.width + dx;
+        std::uint16_t* dst = screen.backBuffer + static_cast<std::size_t>(dy + r) * screen.width + dx;
         const bool skipKey = keyUsed && rowFlags[sy + r];
         for (int c = 0; c < cols; ++c)
-            if (!skipKey || src[c] != key) gDisplay.WritePixel(dst + c, src[c]);
+            if (!skipKey || src[c] != key) screen.WritePixel(dst + c, src[c]);
     }
 }
 
 void Surface565::BlitScaled(int ix1, int iy1, int ix2, int iy2) const {
     if (!pixels) return;
+    const ScreenDevice& screen = Screen();
     std::int64_t x1 = std::min(ix1, ix2), x2 = std::max(ix1, ix2);
     std::int64_t y1 = std::min(iy1, iy2), y2 = std::max(iy1, iy2);
     if (y1 == y2) return;
     const std::int64_t skipX = std::max<std::int64_t>(-x1, 0), skipY = std::max<std::int64_t>(-y1, 0);
-    const std::int64_t endX = x2 > gDisplay.clipWidth ? gDisplay.clipWidth - x1 : x2 - x1;
-    const std::int64_t endY = y2 > gDisplay.clipHeight ? gDisplay.clipHeight - y1 : y2 - y1;
+    const std::int64_t endX = x2 > screen.clipWidth ? screen.clipWidth - x1 : x2 - x1;
+    const std::int64_t endY = y2 > screen.clipHeight ? screen.clipHeight - y1 : y2 - y1;
     if (endX - skipX <= 0 || endY - skipY <= 0) return;
     // One division per axis; the steps are 16.16.  The source column of each
     // destination column is worked out once, not once per row.
@@ -124,16 +122,16 @@ void Surface565::BlitScaled(int ix1, int iy1, int ix2, int iy2) const {
     std::vector<std::int32_t> columns(static_cast<std::size_t>(endX - skipX));
     for (std::int64_t i = skipX; i < endX; ++i)
         columns[static_cast<std::size_t>(i - skipX)] = static_cast<std::int32_t>((i * width * fx) >> 16);
-    const bool blended = gDisplay.blendValue != 0;
+    const bool blended = screen.blendValue != 0;
     const std::size_t n = columns.size();
     for (std::int64_t j = skipY; j < endY; ++j) {
         const std::uint16_t* srcRow = pixels + ((j * height * fy) >> 16) * width;
-        std::uint16_t* dst = gDisplay.backBuffer + (y1 + j + gDisplay.originY) * gDisplay.width + x1 + skipX +
-                             gDisplay.originX;
+        std::uint16_t* dst =
+            screen.backBuffer + (y1 + j + screen.originY) * screen.width + x1 + skipX + screen.originX;
         if (blended) {
             // The key test ignores whether the picture has key pixels.
             for (std::size_t i = 0; i < n; ++i)
-                if (srcRow[columns[i]] != key) gDisplay.WritePixel(dst + i, srcRow[columns[i]]);
+                if (srcRow[columns[i]] != key) screen.WritePixel(dst + i, srcRow[columns[i]]);
         } else if (keyUsed) {
             for (std::size_t i = 0; i < n; ++i)
                 if (srcRow[columns[i]] != key) dst[i] = srcRow[columns[i]];
@@ -145,8 +143,9 @@ void Surface565::BlitScaled(int ix1, int iy1, int ix2, int iy2) const {
 
 void Surface565::CopyToScreen() const {
     if (!pixels) return;
-    BlitterCopy(UpperToPhysical(pixels), 0, 0, width * 2, 0, 0, std::min(width, gDisplay.width),
-                std::min(height, gDisplay.height));
+    ScreenDevice& screen = Screen();
+    screen.CopyRect(pixels, width * 2, 0, 0, 0, 0, std::min(width, screen.width), std::min(height, screen.height),
+                    ScreenDevice::kNoKey);
 }
 
 void Surface565::CaptureScreen(int x1, int y1, int x2, int y2, std::uint32_t colourKey) {
@@ -157,7 +156,8 @@ void Surface565::CaptureScreen(int x1, int y1, int x2, int y2, std::uint32_t col
     // pixels anyway; such sizes are refused below.
     width = static_cast<std::int32_t>(std::min<std::int64_t>(w, INT32_MAX));
     height = static_cast<std::int32_t>(std::min<std::int64_t>(h, INT32_MAX));
-    const std::int64_t cw = gDisplay.clipWidth, ch = gDisplay.clipHeight;
+    const ScreenDevice& screen = Screen();
+    const std::int64_t cw = screen.clipWidth, ch = screen.clipHeight;
     if (x1 + w < 0 || x1 >= cw || y1 + h < 0 || y1 >= ch) return;  // wholly outside: a size, no pixels
     if (w == 0 || h == 0) return;
     const bool partial = y1 < 0 || y1 + h > ch || x1 < 0 || x1 + w > cw;
@@ -173,7 +173,7 @@ void Surface565::CaptureScreen(int x1, int y1, int x2, int y2, std::uint32_t col
     const std::int64_t r0 = std::max<std::int64_t>(-y1, 0), r1 = std::min<std::int64_t>(y1 + h, ch) - y1;
     for (std::int64_t r = r0; r < r1; ++r) {
         const std::uint16_t* src =
-            gDisplay.backBuffer + (y1 + r + gDisplay.originY) * gDisplay.width + x1 + gDisplay.originX;
+            screen.backBuffer + (y1 + r + screen.originY) * screen.width + x1 + screen.originX;
         std::uint16_t* dst = pixels + r * w;
         for (std::int64_t c = c0; c < c1; ++c) {
             dst[c] = src[c];

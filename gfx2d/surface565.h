@@ -1,12 +1,13 @@
 // Surface565: the picture type of the software-drawing builds, an RGB565 pixel
 // buffer with one transparent colour (the key).  Sprites, background slots,
 // off-screen targets and font glyphs are surfaces.  A surface is built from a
-// decoded picture or captured from the screen and drawn into the display's back
-// buffer: by the hardware blitter when no blend value is set, else pixel by
-// pixel through the display's pixel writer.  Both buffers come from upper
-// memory, which the blitter reads by physical address.
+// decoded picture or captured from the screen and drawn into the back buffer of
+// the program's screen (platform/screen_device.h): by the screen's rectangle
+// copy when no blend value is set (the blitter on the handheld), else pixel by
+// pixel through the screen's pixel writer.  Both buffers come from the
+// surface memory of the platform (platform/surface_memory.h).
 //
-// Positions given to the drawing operations are relative to the display's
+// Positions given to the drawing operations are relative to the screen's
 // drawing origin and clipped to its clip rectangle; source rectangles are
 // clipped to the picture on every side, so no operation reads or writes outside
 // its buffers whatever numbers it is given.
@@ -77,7 +78,7 @@ public:
 
 private:
     // Both buffers for a w x h picture; false (nothing held) when the size is
-    // not accepted or upper memory is short.
+    // not accepted or surface memory is short.
     bool AllocateBuffers(std::int64_t w, std::int64_t h);
     // The "Out of memory" report of a failed build.
     void FailOutOfMemory();

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "gfx2d/surface565.h"
-#include "platform/gp2x/gp2x_display.h"
+#include "platform/screen_device.h"
 #include "runtime/numeric_convert.h"
 
 std::int32_t Surface565::FastSine(float angle) {
@@ -67,14 +67,15 @@ void Surface565::CopyFrom(const Surface565& other) {
 
 void Surface565::CaptureWholeScreen() {
     Release();
-    if (!gDisplay.backBuffer) return;
-    if (!AllocateBuffers(gDisplay.width, gDisplay.height)) {
+    const ScreenDevice& screen = Screen();
+    if (!screen.backBuffer) return;
+    if (!AllocateBuffers(screen.width, screen.height)) {
         FailOutOfMemory();
         return;
     }
-    width = gDisplay.width;
-    height = gDisplay.height;
-    std::memcpy(pixels, gDisplay.backBuffer, static_cast<std::size_t>(width) * height * 2);
+    width = screen.width;
+    height = screen.height;
+    std::memcpy(pixels, screen.backBuffer, static_cast<std::size_t>(width) * height * 2);
     std::memset(rowFlags, 0, static_cast<std::size_t>(height));
     keyUsed = 0;
 }

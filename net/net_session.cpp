@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "runtime/program_end.h"
+#include "platform/platform_roles.h"
 
 namespace {
 constexpr unsigned char kTag[4] = {'Q', 'R', 'V', 'L'};

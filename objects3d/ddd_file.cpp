@@ -10,8 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "files/file_names.h"
-#include "files/file_replacement.h"
+#include "files/file_access.h"
 #include "objects3d/ddda_file.h"
 #include "objects3d/revovavi3d.h"
 #include "runtime/engine_log.h"
@@ -220,26 +219,12 @@ int WriteDddFile(const MeshObject& mesh, const char* name) {
         LogFormat("can't write to file: %s\n", name);
         return 0;
     }
-    // An existing file whose name differs only in letter case is the one
-    // replaced, so no second file appears beside it.
-    BasicString resolved;
-    const bool found = GetNoCaseName4Input(name, resolved) == 1;
-    ReplaceResult result = ReplaceFileWith(found ? resolved.CStr() : name, bytes.data(), bytes.size());
-    if (!found || result == ReplaceResult::NotCreated) {
-        if (found) result = ReplaceFileWith(name, bytes.data(), bytes.size());
-        LogFormat("ok, write mode - simply fopen now (%d)\n", result == ReplaceResult::NotCreated ? 0 : 1);
-        if (result == ReplaceResult::NotCreated) result = ReplaceFileWith(name, bytes.data(), bytes.size());
-    }
-    if (result != ReplaceResult::Replaced) {
-        LogFormat("can't write to file: %s\n", name);
-        return 0;
-    }
-    return 1;
+    return ReplaceFileContents(name, bytes.data(), bytes.size());
 }
 
 int ReadDddFile(MeshObject& mesh, const char* name, bool keepBuildVertices) {
     mesh.Clear(1);
-    std::FILE* file = OpenForReadingNoCase(name);
+    std::FILE* file = OpenFileForReading(name);
     if (!file) return 0;
     ReadOutcome outcome = ReadOutcome::ReadError;
     try {

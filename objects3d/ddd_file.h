@@ -25,9 +25,10 @@
 // loader refuses).  Failures log "# read error" or "# malloc error" and the
 // file name, and leave the mesh empty; no exception leaves the reader.
 //
-// The writer builds the whole file in memory and puts it in place through
-// ReplaceFileWith (files/file_replacement.h): an existing file is replaced only
-// by a complete new one, and a failed save leaves it as it was.
+// The writer builds the whole file in memory and puts it in place through the
+// file-opening role's ReplaceFileContents (files/file_access.h): an existing
+// file is replaced only by a complete new one, and a failed save leaves it as
+// it was.
 #pragma once
 
 #include <cstdint>

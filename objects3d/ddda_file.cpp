@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "files/file_names.h"
+#include "files/file_access.h"
 #include "objects3d/ddd_file.h"
 #include "runtime/numeric_convert.h"
 
@@ -169,7 +169,7 @@ float ReadDddaNumber(DddaModel& model, std::FILE* file) {
 
 int ReadDddaText(DddaModel& model, const char* name) {
     model.Release();
-    std::FILE* file = OpenForReadingNoCase(name);
+    std::FILE* file = OpenFileForReading(name);
     if (!file) return 0;
     const bool parsed = ParseModel(model, file);
     std::fclose(file);

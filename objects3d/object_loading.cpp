@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "files/file_names.h"
+#include "files/file_access.h"
 #include "files/ini_file.h"
 #include "files/media_archive.h"
 #include "gfx2d/image_files.h"
@@ -83,7 +83,7 @@ std::int32_t SceneTextureIndex(const IniFile& ini, int i, const char* suffix) {
 }
 
 bool StartsWithSceneTag(const char* name) {
-    std::FILE* file = OpenForReadingNoCase(name);
+    std::FILE* file = OpenFileForReading(name);
     if (!file) return false;
     char tag[4];
     const std::size_t n = std::fread(tag, 1, sizeof tag, file);

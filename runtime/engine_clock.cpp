@@ -71,9 +71,10 @@ std::uint32_t ClockTickCount() {
 
 void ClockSpinHint(double targetMs) { CurrentClock().SpinPast(targetMs + g_baseMs); }
 
-double SpinUntilAfter(double deadlineMs) {
+double SpinUntilAfter(double deadlineMs, void (*waitStep)()) {
     double now = ClockMs();
     while (deadlineMs >= now) {
+        if (waitStep) waitStep();
         ClockSpinHint(deadlineMs);
         now = ClockMs();
     }

@@ -53,7 +53,8 @@ std::uint32_t ClockTickCount();
 void ClockSpinHint(double targetMs);
 
 // Busy-waits until ClockMs() > deadlineMs (strictly: "while deadline >= now");
-// returns the last reading.  The clock is read at least once.
-double SpinUntilAfter(double deadlineMs);
+// returns the last reading.  The clock is read at least once; waitStep, when
+// given, runs on every pass of the wait (a platform's message pump).
+double SpinUntilAfter(double deadlineMs, void (*waitStep)() = nullptr);
 // Busy-waits until ClockMs() >= targetMs; returns the last reading.
 double SpinUntilReached(double targetMs);

@@ -16,29 +16,11 @@
 #include "runtime/numeric_convert.h"
 #include "runtime/program_end.h"
 
-ProjectOptions gProjectOptions;
-BasicString gCommandLine;
-BasicString gProjectName;
-
-OpenGLRevovavi* gGraphics = nullptr;
 Gp2xInput* gInput = nullptr;
 SoundOutput* gSoundOutput = nullptr;
 SoundSample* gSoundSlots = nullptr;
-NetSession* gNetSession = nullptr;
-Revovavi3D* g3D = nullptr;
-MediaArchive* MusicArchive = nullptr;
-MediaArchive* DataArchive = nullptr;
 
 extern "C" void EndProgramAtExit();
-
-namespace {
-void SetTimerValues() {
-    double now = ClockMs();
-    gFrameClock = now;
-    gPreviousFrameTime = now;
-    gStartBase = now;
-}
-}  // namespace
 
 int GlobalInit(void* instance, void*, const char*, int, const char* projectName) {
     std::atexit(EndProgramAtExit);
@@ -76,7 +58,7 @@ int GlobalInit(void* instance, void*, const char*, int, const char* projectName)
     SetMediaArchivePaths(folder, folder);
 
     CmdClearBackground();
-    SetTimerValues();
+    ResetTimeBases();
     gGraphics->PresentFrame();
     gGraphics->SetViewport(0, 0, 0, 0);
 
@@ -90,7 +72,7 @@ int GlobalInit(void* instance, void*, const char*, int, const char* projectName)
                  (h - fh) * BasicNumber(0.5));
     CmdFlipFrame();
 
-    SetTimerValues();
+    ResetTimeBases();
     gInput->pointerShown = gProjectOptions.hidePointer == 0 ? 1 : 0;
     LogLine("Init OK");
     LogFlush();

@@ -1,16 +1,8 @@
 // The frame flip and the timer commands.  The engine has no main loop: the
-// program calls CmdFlipFrame once per frame (declared with the platform roles).
+// program calls CmdFlipFrame once per frame (declared with the platform roles;
+// each program has its own body), and the flip stamps the time bases that the
+// timer commands read (frame_times.h, shared by every program).
 #pragma once
 
-#include "config/build_constants.h"
 #include "platform/platform_roles.h"
-
-// Readings of ClockMs: start of the latest flip, start of the one before, and
-// the end of start-up.
-extern double gFrameClock;
-extern double gPreviousFrameTime;
-extern double gStartBase;
-
-BasicNumber CmdFrameTime();
-BasicNumber CmdTimeSinceStart();
-void BusyWaitMs(BasicNumber milliseconds);
+#include "runtime/frame_times.h"

@@ -29,7 +29,6 @@ BasicNumber CmdShellCommand(const BasicString& command, BasicNumber wait, BasicN
 extern std::uint8_t gExitCombination;
 void CmdSetExitCombination(BasicNumber flag);
 
-void SleepMs(std::uint32_t milliseconds);
 void DebugPrint(const BasicString& text);
 int GetMainWindowHandle();
 

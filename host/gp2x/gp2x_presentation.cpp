@@ -5,16 +5,12 @@
 #include "host/gp2x/input_script.h"
 
 #include <SDL/SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "host/gp2x/frame_png.h"
+#include "host/common/frame_png.h"
 #include "host/gp2x/machine_state.h"
 
 namespace gp2xhost {
@@ -39,25 +35,6 @@ struct Presentation {
 Presentation& State() {
     static Presentation* state = new Presentation();
     return *state;
-}
-
-bool EnvironmentFlag(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v && std::strcmp(v, "0") != 0;
-}
-
-long ParseFrameNumber(const char* text, const char** end) {
-    errno = 0;
-    char* stop = nullptr;
-    long v = std::strtol(text, &stop, 10);
-    *end = stop;
-    if (stop == text || errno == ERANGE) return -1;
-    return v;
-}
-
-std::string WorkingDirectory() {
-    char buffer[PATH_MAX];
-    return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
 
 const PresentationSettings& Settings() {
@@ -112,7 +89,7 @@ void DrawToWindow(const std::uint16_t* frame) {
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
             Uint8 r, g, b;
-            Rgb565ToRgb(frame ? frame[y * kScreenWidth + x] : 0, r, g, b);
+            hostcommon::Rgb565ToRgb(frame ? frame[y * kScreenWidth + x] : 0, r, g, b);
             const Uint32 colour = SDL_MapRGB(w->format, r, g, b);
             for (int dy = 0; dy < kWindowScale; ++dy) {
                 auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(w->pixels) +
@@ -125,24 +102,6 @@ void DrawToWindow(const std::uint16_t* frame) {
     SDL_Flip(w);
 }
 
-void SaveFrame(long number, const std::uint16_t* frame) {
-    const PresentationSettings& settings = Settings();
-    char name[64];
-    std::snprintf(name, sizeof name, "frame_%04ld.png", number);
-    std::string path = settings.frameDirectory.empty() ? std::string(name) : settings.frameDirectory + "/" + name;
-    std::vector<std::uint16_t> black;
-    if (!frame) {
-        black.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
-        frame = black.data();
-    }
-    if (WriteRgb565Png(path.c_str(), frame, kScreenWidth, kScreenHeight, kScreenWidth)) {
-        std::printf("saved frame %ld: %s\n", number, path.c_str());
-        std::fflush(stdout);
-    } else {
-        std::fprintf(stderr, "could not save frame %ld: %s\n", number, path.c_str());
-    }
-}
-
 WindowEvent MouseEvent(WindowEvent::Kind kind, int x, int y, int button) {
     WindowEvent e;
     e.kind = kind;
@@ -153,38 +112,6 @@ WindowEvent MouseEvent(WindowEvent::Kind kind, int x, int y, int button) {
 }
 
 }  // namespace
-
-PresentationSettings PresentationSettingsFromEnvironment() {
-    PresentationSettings s;
-    const char* display = std::getenv("DISPLAY");
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    s.headless = EnvironmentFlag("GAME_HEADLESS") || !display || !*display || (driver && std::strcmp(driver, "dummy") == 0);
-    if (const char* v = std::getenv("GAME_MAX_FRAMES")) {
-        const char* end;
-        long n = ParseFrameNumber(v, &end);
-        s.maxFrames = n > 0 ? n : 0;
-    }
-    if (const char* v = std::getenv("GAME_SAVE_FRAMES")) {
-        // Numbers separated by commas (blanks allowed); anything else is skipped.
-        const char* p = v;
-        while (*p) {
-            const char* end;
-            long n = ParseFrameNumber(p, &end);
-            if (n >= 0) s.saveFrames.push_back(n);
-            p = end == p ? p + 1 : end;
-            while (*p == ',' || *p == ' ') ++p;
-        }
-    }
-    std::string directory;
-    if (const char* v = std::getenv("GAME_FRAME_DIR")) directory = v;
-    // Relative to where the program was started, not to where it moves later.
-    if (!directory.empty() && directory[0] != '/') directory = WorkingDirectory() + "/" + directory;
-    if (directory.empty()) directory = WorkingDirectory();
-    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-    s.frameDirectory = directory;
-    if (s.headless) ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    return s;
-}
 
 void SetPresentationSettings(const PresentationSettings& settings) {
     Presentation& s = State();
@@ -263,8 +190,8 @@ void ShowFrame(std::uint32_t physical) {
     // What the program reads while it makes the next frame: the input
     // script's events up to this one.
     InputFrame(s.frameNumber);
-    if (std::find(settings.saveFrames.begin(), settings.saveFrames.end(), s.frameNumber) != settings.saveFrames.end())
-        SaveFrame(s.frameNumber, frame);
+    if (hostcommon::ShouldSaveFrame(settings, s.frameNumber))
+        hostcommon::SaveFramePng(settings, s.frameNumber, frame, kScreenWidth, kScreenHeight, kScreenWidth);
     if (settings.maxFrames > 0 && s.frameNumber >= settings.maxFrames) EndProgram();
 }
 

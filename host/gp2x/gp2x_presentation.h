@@ -7,15 +7,9 @@
 // is frame 0, and every later page flip shows frame 1, 2, ...; chosen frames are
 // saved as PNG and a run can end after a number of frames.
 //
-// Set by the environment (read when the first frame is shown):
-//   GAME_HEADLESS=1     no window (also without DISPLAY, or with
-//                       SDL_VIDEODRIVER=dummy); SDL_VIDEODRIVER is then set to
-//                       dummy so that no other SDL user looks for a screen
-//   GAME_MAX_FRAMES=N   end the program when frame N has been shown
-//   GAME_SAVE_FRAMES=a,b,...  save those frames as PNG, printing
-//                       "saved frame <n>: <path>" on standard output
-//   GAME_FRAME_DIR=dir  where the PNG files go (default: the working directory
-//                       at the first frame); files are named frame_<nnnn>.png
+// Set by the environment when the first frame is shown: GAME_HEADLESS,
+// GAME_MAX_FRAMES, GAME_SAVE_FRAMES and GAME_FRAME_DIR, read as for every host
+// layer (host/common/frame_settings.h).
 //
 // The presentation owns the window and its event pump: key and mouse events go
 // to the hook that the input layer installs, and the window's close button ends
@@ -23,8 +17,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
+
+#include "host/common/frame_settings.h"
 
 namespace gp2xhost {
 
@@ -32,15 +27,12 @@ inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 240;
 inline constexpr int kWindowScale = 2;
 
-struct PresentationSettings {
-    bool headless = true;
-    long maxFrames = 0;             // 0: no limit
-    std::vector<long> saveFrames;   // frame numbers to save
-    std::string frameDirectory;     // absolute, or empty for the working directory
-};
+using PresentationSettings = hostcommon::FrameSettings;
 
 // What the environment asks for (see above).
-PresentationSettings PresentationSettingsFromEnvironment();
+inline PresentationSettings PresentationSettingsFromEnvironment() {
+    return hostcommon::FrameSettingsFromEnvironment();
+}
 // Replaces the settings (tests); otherwise the environment's apply.
 void SetPresentationSettings(const PresentationSettings& settings);
 

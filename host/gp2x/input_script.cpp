@@ -14,12 +14,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 
+#include "host/common/frame_script.h"
 #include "host/gp2x/gp2x_devices.h"
 #include "host/gp2x/gp2x_presentation.h"
 
@@ -97,14 +95,11 @@ bool ParseButtons(std::istringstream& words, std::uint32_t& bits, std::string& b
 
 void LoadFromEnvironment() {
     g_drivers.loaded = true;
-    const char* path = std::getenv("GAME_INPUT_SCRIPT");
-    if (!path || !*path) return;
+    const std::string path = hostcommon::ScriptPathFromEnvironment();
+    if (path.empty()) return;
     InputScript script;
     std::string error;
-    if (!script.Load(path, error)) {
-        std::fprintf(stderr, "input script %s: %s\n", path, error.c_str());
-        std::_Exit(2);
-    }
+    if (!script.Load(path, error)) hostcommon::FailScript(path, error);
     UseInputScript(script);
 }
 
@@ -119,24 +114,15 @@ int ButtonBit(const std::string& name) {
 
 bool InputScript::Parse(const std::string& text, std::string& error) {
     events_.clear();
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string frameText, action;
-        if (!(words >> frameText)) continue;
-        auto fail = [&](const std::string& why) {
-            error = "line " + std::to_string(number) + ": " + why;
-            events_.clear();
+    auto read = [this](const hostcommon::ScriptLine& line, std::string& why) {
+        auto fail = [&](const std::string& reason) {
+            why = reason;
             return false;
         };
-        char* end = nullptr;
-        long frame = std::strtol(frameText.c_str(), &end, 10);
-        if (*end != 0 || frame < 0) return fail("a frame number must come first, not \"" + frameText + "\"");
-        if (!(words >> action)) return fail("an action must follow the frame number");
+        const std::string& action = line.action;
+        std::istringstream words(line.rest);
         ScriptEvent e;
-        e.frame = frame;
+        e.frame = line.frame;
         std::string bad;
         if (action == "down" || action == "up" || action == "tap") {
             e.action = action == "down" ? ScriptEvent::Action::Down
@@ -156,21 +142,19 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
             return fail("unknown action \"" + action + "\"");
         }
         events_.push_back(e);
+        return true;
+    };
+    if (!hostcommon::ReadScriptLines(text, read, error)) {
+        events_.clear();
+        return false;
     }
-    std::stable_sort(events_.begin(), events_.end(),
-                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    hostcommon::SortByFrame(events_);
     return true;
 }
 
 bool InputScript::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot be read";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), error);
+    std::string text;
+    return hostcommon::ReadScriptFile(path, text, error) && Parse(text, error);
 }
 
 void UseInputScript(const InputScript& script) {

@@ -1,5 +1,6 @@
 // What drives the simulated buttons and touch screen: in a window the keyboard
-// and the mouse, headless a script that says frame by frame what is pressed.
+// and the mouse, headless a script that says frame by frame what is pressed
+// (read as every host layer reads its script, host/common/frame_script.h).
 //
 // Script format (one event per line, '#' starts a comment):
 //   <frame> down <button>...     the buttons go down and stay down

@@ -18,6 +18,8 @@
 
 Gp2xDisplay gDisplay;
 
+ScreenDevice& Screen() { return gDisplay; }
+
 volatile std::uint16_t* gChipRegisters = nullptr;
 volatile std::uint32_t* gBlitterRegisters = nullptr;
 std::uint32_t gBackPhysical = 0x03381000;
@@ -52,17 +54,6 @@ std::uint16_t g_rotationScratch[kMaxWidth * kMaxHeight];
 template <typename T>
 T* MapBlock(std::size_t length, std::uint32_t physical) {
     return static_cast<T*>(gp2xhost::MapPhysical(UpperMemoryDevice(), length, physical));
-}
-
-std::uint32_t BlendChannel(std::uint32_t src, std::uint32_t dst, std::uint32_t mask, int a) {
-    std::uint32_t c = (((src & mask) * static_cast<std::uint32_t>(-a)) >> 8) +
-                      (((dst & mask) * static_cast<std::uint32_t>(256 + a)) >> 8);
-    return c & mask;
-}
-
-std::uint32_t AddChannel(std::uint32_t src, std::uint32_t dst, std::uint32_t mask, int a) {
-    std::uint32_t t = (dst & mask) + (((src & mask) * static_cast<std::uint32_t>(a)) >> 8);
-    return t > mask ? mask : (t & mask);
 }
 
 void WaitForVerticalBlank() {
@@ -136,6 +127,11 @@ void Gp2xDisplay::Open(int opaqueValue, int w, int h, std::uint8_t rotateFlag) {
     gp2xhost::SetProgramEndHandler(&RaiseErrorAndEnd);
 }
 
+bool Gp2xDisplay::OpenForContext(int w, int h) {
+    Open(0, w, h, 0);
+    return opened_;
+}
+
 void Gp2xDisplay::FlipWithoutRebind() {
     if (!opened_) return;
     std::swap(gBackPhysical, gFrontPhysical);
@@ -150,7 +146,7 @@ void Gp2xDisplay::Flip() {
     if (!opened_) return;
     FlipWithoutRebind();
     swr::SetRenderBuffers(backBuffer, depthBuffer);
-    pixelWriter = &Gp2xDisplay::WritePixelPlain;
+    pixelWriter = &ScreenDevice::WritePixelPlain;
     blendValue = 0;
 }
 
@@ -162,110 +158,22 @@ void Gp2xDisplay::ClearBackBuffer() {
     if (opened_) BlitterClear();
 }
 
-void Gp2xDisplay::SetBlendMode(std::int16_t value) {
-    blendValue = std::clamp<int>(value, -255, 255);
-    if (blendValue == 0)
-        pixelWriter = &Gp2xDisplay::WritePixelPlain;
-    else if (blendValue > 0)
-        pixelWriter = &Gp2xDisplay::WritePixelAdd;
-    else
-        pixelWriter = &Gp2xDisplay::WritePixelBlend;
-}
-
-void Gp2xDisplay::WritePixelPlain(std::uint16_t* pixel, std::uint16_t colour) { *pixel = colour; }
-
-void Gp2xDisplay::WritePixelBlend(std::uint16_t* pixel, std::uint16_t colour) {
-    const std::uint32_t src = colour, dst = *pixel;
-    *pixel = static_cast<std::uint16_t>(BlendChannel(src, dst, 0xF800, blendValue) |
-                                        BlendChannel(src, dst, 0x07E0, blendValue) |
-                                        BlendChannel(src, dst, 0x001F, blendValue));
-}
-
-void Gp2xDisplay::WritePixelAdd(std::uint16_t* pixel, std::uint16_t colour) {
-    const std::uint32_t src = colour, dst = *pixel;
-    *pixel = static_cast<std::uint16_t>(AddChannel(src, dst, 0xF800, blendValue) |
-                                        AddChannel(src, dst, 0x07E0, blendValue) |
-                                        AddChannel(src, dst, 0x001F, blendValue));
-}
-
-void Gp2xDisplay::PlotLine(int x1, int y1, int x2, int y2, std::uint16_t colour) {
-    if (!opened_) return;
-    // 64 bits throughout: differences of far-apart coordinates overflow 32.
-    const std::int64_t ox = originX, oy = originY;
-    if (std::max<std::int64_t>(x1, x2) + ox < 0 || std::min<std::int64_t>(x1, x2) + ox >= width ||
-        std::max<std::int64_t>(y1, y2) + oy < 0 || std::min<std::int64_t>(y1, y2) + oy >= height)
-        return;  // wholly off screen
-    auto plot = [&](std::int64_t x, std::int64_t y) {
-        const std::int64_t px = x + ox, py = y + oy;
-        if (px >= 0 && px < width && py >= 0 && py < height) WritePixel(&backBuffer[py * width + px], colour);
-    };
-    std::int64_t x = x1, y = y1;
-    const std::int64_t dx = std::abs(static_cast<std::int64_t>(x2) - x1);
-    const std::int64_t dy = std::abs(static_cast<std::int64_t>(y2) - y1);
-    const std::int64_t sx = x2 > x1 ? 1 : (x2 < x1 ? -1 : 0);
-    const std::int64_t sy = y2 > y1 ? 1 : (y2 < y1 ? -1 : 0);
-    // Step along the longer axis (y on a tie; a single point when both are 0);
-    // the error term decides when the other coordinate follows.
-    const bool xMajor = dx > dy;
-    const std::int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
-    std::int64_t& along = xMajor ? x : y;
-    std::int64_t& across = xMajor ? y : x;
-    const std::int64_t alongStep = xMajor ? sx : sy, acrossStep = xMajor ? sy : sx;
-    std::int64_t e = 2 * minor - major;
-    for (std::int64_t i = 0; i <= major; ++i) {
-        plot(x, y);
-        along += alongStep;
-        if (e > 0) {
-            across += acrossStep;
-            e += 2 * minor - 2 * major;
-        } else {
-            e += 2 * minor;
-        }
-    }
-}
-
 void Gp2xDisplay::FillRect(int x, int y, int w, int h, std::uint16_t colour) {
-    if (!opened_ || w == 0 || h == 0) return;
-    std::int64_t X = x, Y = y, W = w, H = h;
-    if (W < 0) {
-        X += W;
-        W = -W;
-    }
-    if (H < 0) {
-        Y += H;
-        H = -H;
-    }
-    if (X < 0) {
-        W += X;
-        X = 0;
-    }
-    if (Y < 0) {
-        H += Y;
-        Y = 0;
-    }
-    std::int64_t left = X + originX, top = Y + originY;
-    if (left + W > static_cast<std::int64_t>(originX) + clipWidth) W = static_cast<std::int64_t>(originX) + clipWidth - left;
-    if (top + H > static_cast<std::int64_t>(originY) + clipHeight) H = static_cast<std::int64_t>(originY) + clipHeight - top;
-    // The origin and clip size are fields anyone may set: whatever they hold,
-    // nothing is written outside the screen.
-    if (left < 0) {
-        W += left;
-        left = 0;
-    }
-    if (top < 0) {
-        H += top;
-        top = 0;
-    }
-    W = std::min<std::int64_t>(W, width - left);
-    H = std::min<std::int64_t>(H, height - top);
-    if (W <= 0 || H <= 0) return;
-    if (blendValue == 0) {
-        BlitterFill(static_cast<int>(left), static_cast<int>(top), static_cast<int>(W), static_cast<int>(H), colour);
-        return;
-    }
-    for (std::int64_t row = top; row < top + H; ++row)
-        for (std::int64_t column = left; column < left + W; ++column)
-            WritePixel(&backBuffer[row * width + column], colour);
+    int left = 0, top = 0, columns = 0, rows = 0;
+    if (!opened_ || !ClipFill(x, y, w, h, left, top, columns, rows)) return;
+    if (blendValue == 0)
+        BlitterFill(left, top, columns, rows, colour);
+    else
+        FillThroughWriter(left, top, columns, rows, colour);
+}
+
+void Gp2xDisplay::CopyRect(const std::uint16_t* pixels, int pitchBytes, int sx, int sy, int dx, int dy, int w, int h,
+                           std::int32_t key) {
+    if (!pixels) return;
+    if (key == kNoKey)
+        BlitterCopy(UpperToPhysical(pixels), sx, sy, pitchBytes, dx, dy, w, h);
+    else
+        BlitterCopyKeyed(UpperToPhysical(pixels), sx, sy, pitchBytes, dx, dy, w, h, static_cast<std::uint16_t>(key));
 }
 
 void Gp2xDisplay::FillRectUnclipped(int x, int y, int w, int h, std::uint16_t colour) {

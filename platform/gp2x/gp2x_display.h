@@ -7,7 +7,9 @@
 // and clip size that the graphics context's viewport sets, the blend value
 // with its pixel writer, and the depth buffer that the software renderer uses.
 // Registers are reached through the mapped register block (mmsp2_registers.h);
-// plain fills and the clear go to the blitter, blended fills walk the pixels.
+// plain fills, the clear and picture copies go to the blitter, blended fills
+// walk the pixels.  It is the handheld's body of the screen role
+// (platform/screen_device.h), whose fields and pixel writers it inherits.
 //
 // One static instance, gDisplay, lives for the whole program; its destructor
 // puts the registers back at exit.
@@ -15,35 +17,31 @@
 
 #include <cstdint>
 
-class Gp2xDisplay {
-public:
-    using PixelWriter = void (Gp2xDisplay::*)(std::uint16_t* pixel, std::uint16_t colour);
+#include "platform/screen_device.h"
 
+class Gp2xDisplay final : public ScreenDevice {
+public:
     Gp2xDisplay() = default;
-    ~Gp2xDisplay();
-    Gp2xDisplay(const Gp2xDisplay&) = delete;
-    Gp2xDisplay& operator=(const Gp2xDisplay&) = delete;
+    ~Gp2xDisplay() override;
 
     // Maps the hardware, shows the first frame buffer, clears the second as the
     // back buffer, allocates the depth buffer and binds the renderer to them.
     // Sizes beyond the 320 x 240 frame buffers are cut to them.
     void Open(int opaque, int width, int height, std::uint8_t rotate);
+    // Open (0, width, height, 0); true when the display could be opened.
+    bool OpenForContext(int width, int height) override;
     // Shows the back buffer at the next vertical blank; the old front buffer
     // becomes the back buffer; blend value 0, plain writer.
-    void Flip();
-    void ClearBackBuffer();
-    // Relative to the origin, clipped to the clip rectangle and the screen.
-    void FillRect(int x, int y, int w, int h, std::uint16_t colour);
-    // Relative to the origin; points outside the screen are skipped.
-    void PlotLine(int x1, int y1, int x2, int y2, std::uint16_t colour);
-    // Clamped to -255..255: 0 copies, positive adds, negative mixes.
-    void SetBlendMode(std::int16_t value);
-
-    void WritePixelPlain(std::uint16_t* pixel, std::uint16_t colour);
-    void WritePixelBlend(std::uint16_t* pixel, std::uint16_t colour);
-    void WritePixelAdd(std::uint16_t* pixel, std::uint16_t colour);
-    // Through the current writer.
-    void WritePixel(std::uint16_t* pixel, std::uint16_t colour) { (this->*pixelWriter)(pixel, colour); }
+    void Flip() override;
+    // Through the blitter's clear operation.
+    void ClearBackBuffer() override;
+    // Relative to the origin, clipped to the clip rectangle and the screen;
+    // plain fills go to the blitter, blended ones through the pixel writer.
+    void FillRect(int x, int y, int w, int h, std::uint16_t colour) override;
+    // The blitter's copy (or keyed copy) from the picture's physical address:
+    // the picture must lie in upper memory.
+    void CopyRect(const std::uint16_t* pixels, int pitchBytes, int sx, int sy, int dx, int dy, int w, int h,
+                  std::int32_t key) override;
 
     // Width and height, exchanged when the rotation flag is set.
     void QuerySize(int& w, int& h) const;
@@ -63,19 +61,13 @@ public:
 
     int opaque = 0;
     std::uint8_t rotate = 1;
-    int blendValue = 0;
     std::uint16_t* frontBuffer = nullptr;
-    int width = 0, height = 0;
-    int originX = 0, originY = 0;
-    int clipWidth = 0, clipHeight = 0;
-    std::uint16_t* backBuffer = nullptr;
-    std::uint16_t* depthBuffer = nullptr;
-    PixelWriter pixelWriter = &Gp2xDisplay::WritePixelPlain;
 
 private:
     bool opened_ = false;
 };
 
+// The handheld's screen; Screen() answers it.
 extern Gp2xDisplay gDisplay;
 
 // Physical addresses of the two frame buffers as they are now (the blitter

@@ -62,6 +62,9 @@ private:
     bool ReadTouchSample(std::int64_t& x, std::int64_t& y, bool& pen);
 };
 
+// The handheld's input object: made by start-up, released by program end.
+extern Gp2xInput* gInput;
+
 // The key-state table: whether the PC scan code (its low byte) reads as down.
 int ButtonStateForScanCode(int scanCode, const JoystickState& state);
 // The character a scan code types, or 0.

@@ -34,3 +34,8 @@ public:
 private:
     Mix_Chunk* chunk_ = nullptr;
 };
+
+// The handheld's sound output and its 256 slots (kSoundSlotCount): made by
+// start-up, released by program end.
+extern SoundOutput* gSoundOutput;
+extern SoundSample* gSoundSlots;

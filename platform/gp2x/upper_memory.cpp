@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/gp2x/gp2x_machine.h"
+#include "platform/surface_memory.h"
 #include "runtime/engine_log.h"
 
 std::int32_t UpperBlockTable[kUpperBlockCount];
@@ -152,3 +153,11 @@ std::uint32_t UpperToPhysical(const void* p) {
 
 std::uint8_t* UpperMemoryBase() { return g_base; }
 int UpperMemoryDevice() { return g_memoryDevice; }
+
+// The handheld's surface memory is upper memory: the blitter copies pictures
+// from it by physical address.
+void* SurfaceAlloc(std::uint32_t size) { return UpperMalloc(size); }
+
+void SurfaceFree(void* p) {
+    if (p) UpperFree(p);
+}

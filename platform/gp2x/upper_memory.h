@@ -10,7 +10,8 @@
 // The block table holds, for each allocated run, its length in blocks at the
 // run's first block and 0 everywhere else; the first-fit search jumps over
 // whole runs.  No header lies in the window, so addresses stay 1 KB aligned.
-// Only the main thread allocates.
+// Only the main thread allocates.  The allocator fills the surface-memory
+// role (platform/surface_memory.h) on the handheld.
 #pragma once
 
 #include <cstdint>

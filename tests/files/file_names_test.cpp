@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,43 @@ TEST(OpenFileForWriting, ReusesACaseVariantOrCreatesTheName) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "ok, write mode - simply fopen now (0)");
     EXPECT_EQ(lines.back(), "can't write to file: no/such/folder.dat");
+}
+
+TEST(OpenFileForAppending, AddsToACaseVariantOrCreatesTheNameQuietly) {
+    TempDir dir;
+    Touch("LOG.TXT", "one\n");
+    std::string log = CaptureStdout([] {
+        for (const char* name : {"log.txt", "new.txt", "NEW.txt"}) {
+            std::FILE* f = OpenFileForAppending(name);
+            ASSERT_NE(f, nullptr) << name;
+            std::fputs("more\n", f);
+            std::fclose(f);
+        }
+        EXPECT_EQ(OpenFileForAppending("no/such/folder.txt"), nullptr);
+    });
+    EXPECT_EQ(log, "") << "appending keeps out of the log";
+    EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"LOG.TXT", "new.txt"}));
+    EXPECT_EQ(ReadFileText("LOG.TXT"), "one\nmore\n");
+    EXPECT_EQ(ReadFileText("new.txt"), "more\nmore\n");
+}
+
+TEST(FileAccess, RemovingAndTheTemporaryFolder) {
+    TempDir dir;
+    Touch("Gone.bin");
+    EXPECT_EQ(RemoveFile("gone.bin"), -1) << "the name exactly as written";
+    EXPECT_EQ(RemoveFile("Gone.bin"), 0);
+    EXPECT_EQ(RemoveFile("Gone.bin"), -1);
+    EXPECT_TRUE(FolderEntries(".").empty());
+
+    const char* saved = std::getenv("TMPDIR");
+    const std::string previous = saved ? saved : "";
+    ::setenv("TMPDIR", "/var/tmp/engine", 1);
+    EXPECT_STREQ(TempFolderBase().CStr(), "/var/tmp/engine");
+    ::setenv("TMPDIR", "", 1);
+    EXPECT_STREQ(TempFolderBase().CStr(), "/tmp");
+    ::unsetenv("TMPDIR");
+    EXPECT_STREQ(TempFolderBase().CStr(), "/tmp");
+    if (saved) ::setenv("TMPDIR", previous.c_str(), 1);
 }
 
 TEST(FileUtilities, ExistsSizeDeleteDirectoryAndWorkingDir) {

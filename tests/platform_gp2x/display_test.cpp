@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <set>
@@ -378,6 +379,38 @@ TEST_F(DisplayTest, PlainFillsGoToTheBlitterBlendedOnesThroughTheWriter) {
     EXPECT_EQ(Back(309, 239), 0x0008);
     gDisplay.ClearBackBuffer();
     EXPECT_TRUE(Drawn().empty());
+}
+
+// A picture copy goes to the blitter; what it draws must be what the screen
+// role's row copies draw (the program without a blitter copies rows).
+TEST_F(DisplayTest, BlitterCopiesDrawWhatRowCopiesDraw) {
+    // 37 pixels a row, so that every other row starts in the middle of a word.
+    constexpr int kW = 37, kH = 11;
+    constexpr std::uint16_t kKey = 0xF810;
+    auto* picture = static_cast<std::uint16_t*>(UpperMalloc(kW * kH * 2));
+    ASSERT_NE(picture, nullptr);
+    for (int i = 0; i < kW * kH; ++i)
+        picture[i] = i % 7 == 3 ? kKey : static_cast<std::uint16_t>((i * 40503u) ^ 0x5A5A);
+    const struct {
+        int sx, sy, dx, dy, w, h;
+        std::int32_t key;
+    } cases[] = {
+        {0, 0, 0, 0, kW, kH, ScreenDevice::kNoKey},   {0, 0, 0, 0, kW, kH, kKey},
+        {1, 2, 3, 4, 20, 5, ScreenDevice::kNoKey},    {1, 2, 3, 4, 20, 5, kKey},
+        {3, 1, 300, 229, 17, 10, ScreenDevice::kNoKey}, {2, 0, 1, 1, 1, 1, kKey},
+        {5, 5, 318, 0, 2, 6, kKey},
+    };
+    for (const auto& c : cases) {
+        FillBack(0x1234);
+        gDisplay.CopyRect(picture, kW * 2, c.sx, c.sy, c.dx, c.dy, c.w, c.h, c.key);
+        const std::vector<std::uint16_t> blitted(gDisplay.backBuffer, gDisplay.backBuffer + 320 * 240);
+        FillBack(0x1234);
+        gDisplay.ScreenDevice::CopyRect(picture, kW * 2, c.sx, c.sy, c.dx, c.dy, c.w, c.h, c.key);
+        EXPECT_FALSE(Drawn(0x1234).empty()) << c.sx << "," << c.sy << " to " << c.dx << "," << c.dy;
+        EXPECT_TRUE(std::equal(blitted.begin(), blitted.end(), gDisplay.backBuffer))
+            << c.sx << "," << c.sy << " to " << c.dx << "," << c.dy << " key " << c.key;
+    }
+    UpperFree(picture);
 }
 
 TEST_F(DisplayTest, CpuClock) {

@@ -17,6 +17,7 @@
 #include "host/gp2x/gp2x_devices.h"
 #include "host/gp2x/gp2x_machine.h"
 #include "platform/gp2x/gp2x_input.h"
+#include "platform/gp2x/sound_output.h"
 #include "platform/gp2x/upper_memory.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/frame_flip.h"

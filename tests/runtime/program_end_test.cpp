@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gp2x/gp2x_input.h"
+#include "platform/gp2x/sound_output.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/engine_startup.h"
 #include "runtime/error_state.h"

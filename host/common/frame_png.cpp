@@ -1,12 +1,12 @@
 // PNG output of simulated frames through libpng (see frame_png.h).
-#include "host/gp2x/frame_png.h"
+#include "host/common/frame_png.h"
 
 #include <png.h>
 
 #include <cstdio>
 #include <vector>
 
-namespace gp2xhost {
+namespace hostcommon {
 
 namespace {
 
@@ -49,4 +49,4 @@ bool WriteRgb565Png(const char* path, const std::uint16_t* pixels, int width, in
     return std::fflush(out.file) == 0;
 }
 
-}  // namespace gp2xhost
+}  // namespace hostcommon

@@ -1,10 +1,11 @@
-// Saving a frame of the simulated screen as a PNG file (8-bit RGB; each RGB565
-// channel is widened with zero low bits, so 0xF800 becomes 248, 0, 0).
+// Saving a frame of a simulated screen as a PNG file (8-bit RGB; each RGB565
+// channel is widened with zero low bits, so 0xF800 becomes 248, 0, 0).  Every
+// host layer that shows RGB565 frames saves them this way.
 #pragma once
 
 #include <cstdint>
 
-namespace gp2xhost {
+namespace hostcommon {
 
 // One RGB565 pixel as 8-bit channels, low bits 0.
 inline void Rgb565ToRgb(std::uint16_t p, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) {
@@ -16,4 +17,4 @@ inline void Rgb565ToRgb(std::uint16_t p, std::uint8_t& r, std::uint8_t& g, std::
 // width x height RGB565 pixels, rows top to bottom, pitch pixels apart.
 bool WriteRgb565Png(const char* path, const std::uint16_t* pixels, int width, int height, int pitch);
 
-}  // namespace gp2xhost
+}  // namespace hostcommon

@@ -1,0 +1,51 @@
+// The frame-keyed input script that every host layer takes headless: one event
+// per line, "<frame> <action> <arguments...>", '#' starting a comment, blank
+// lines skipped.  A frame number counts the frames shown so far: the events of
+// frame N take effect once N frames have been shown.  Which actions there are
+// and what their arguments mean is the host layer's; this part reads the lines,
+// reports mistakes by line and keeps events in frame order.
+//
+// GAME_INPUT_SCRIPT names the script a run plays; a script that cannot be read
+// or has a mistake ends the program with status 2 and a message on standard
+// error, before it does anything.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace hostcommon {
+
+// One line of a script, its comment removed.
+struct ScriptLine {
+    int number = 0;      // from 1
+    long frame = 0;      // 0 or more
+    std::string action;  // the word after the frame number
+    std::string rest;    // what follows the action
+};
+
+// Turns one line into the host's event; false with why filled on a mistake.
+using ScriptLineReader = std::function<bool(const ScriptLine& line, std::string& why)>;
+
+// Reads every line of the text in order and hands it to read.  False at the
+// first mistake, with error "line <n>: <why>": a line must start with a frame
+// number (0 or more) followed by an action.
+bool ReadScriptLines(const std::string& text, const ScriptLineReader& read, std::string& error);
+
+// The whole file as text; false with error "cannot be read".
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& error);
+
+// The script named by GAME_INPUT_SCRIPT; empty when none is named.
+std::string ScriptPathFromEnvironment();
+// The message "input script <path>: <error>" on standard error, then the end of
+// the process with status 2.
+[[noreturn]] void FailScript(const std::string& path, const std::string& error);
+
+// Events in frame order, those of one frame in the order they were written.
+template <typename Event>
+void SortByFrame(std::vector<Event>& events) {
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+}
+
+}  // namespace hostcommon
