@@ -421,19 +421,7 @@ TEST_F(BinaryObjectFile, HostileFilesAreReadOrRefusedWithinBounds) {
         std::string findings;
         MeshObjectX mesh;
         auto check = [&](const Bytes& bytes, const std::string& what) {
-            testsupport::WriteFileBytes("hostile.ddd", bytes);
-            const int r = ReadDddFile(mesh, "hostile.ddd", true);
-            std::int64_t items = 0;
-            for (int f = 0; f < mesh.frames.count; ++f) {
-                const MeshGroup& g = mesh.frames.items[f];
-                items += g.packed.count;
-                for (int i = 0; i < g.packed.count; ++i)
-                    if (g.packed.items[i].colourIndex >= mesh.colourTable.count) findings += what + " colour index; ";
-            }
-            if (r != 0 && r != 1) findings += what + " result; ";
-            if (items > kMaxMeshItems) findings += what + " items; ";
-            if (r == 0 && (mesh.frames.count != 0 || mesh.colourTable.count != 0)) findings += what + " not empty; ";
-            if (r == 1) mesh.BuildRenderData();
+            findings += objfiletest::ReadHostileFile(mesh, "hostile.ddd", bytes, what, true);
         };
         for (std::size_t i = 0; i < corpus.size(); ++i) check(corpus[i], "case " + std::to_string(i));
         std::mt19937 rng(20240615);

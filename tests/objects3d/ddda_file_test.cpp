@@ -280,17 +280,7 @@ TEST_F(TextObjectFile, HostileTextsAreReadOrRefusedWithinBounds) {
         std::string findings;
         MeshObjectX mesh;
         auto check = [&](const Bytes& bytes, const std::string& what) {
-            testsupport::WriteFileBytes("hostile.txt", bytes);
-            const int r = ReadDddFile(mesh, "hostile.txt", false);
-            std::int64_t items = 0;
-            for (int f = 0; f < mesh.frames.count; ++f) items += mesh.frames.items[f].packed.count;
-            if (r != 0 && r != 1) findings += what + " result; ";
-            if (items > kMaxMeshItems) findings += what + " items; ";
-            if (r == 0 && mesh.frames.count != 0) findings += what + " not empty; ";
-            if (r == 1) {
-                mesh.BuildRenderData();
-                mesh.ComputeBounds();
-            }
+            findings += objfiletest::ReadHostileFile(mesh, "hostile.txt", bytes, what, false);
         };
         for (std::size_t i = 0; i < corpus.size(); ++i) check(BytesOf(corpus[i]), "case " + std::to_string(i));
         std::mt19937 rng(515);

@@ -9,18 +9,17 @@
 //   frame 4   a built cube
 //   frame 5   the same cube saved, loaded into another slot and drawn there:
 //             the same picture as frame 4
-#include <array>
-#include <cstdint>
-#include <cstdio>
-#include <initializer_list>
-#include <string>
 #include <sys/stat.h>
 
-#include "gfx2d/commands2d.h"
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
 #include "objects3d/commands3d.h"
 #include "runtime/error_state.h"
 #include "runtime/frame_flip.h"
 #include "tests/gfx2d/picture_writer.h"
+#include "tests/objects3d/frames_program_scenes.h"
 #include "tests/objects3d/object_file_bytes.h"
 #include "tests/support/frames_program_start.h"
 
@@ -29,23 +28,10 @@ namespace {
 using objfiletest::AssembleDdd;
 using objfiletest::DddFrame;
 using objfiletest::DddSpec;
-
-void Ground() { CmdFillRect(0, 0, 320, 240, 0x302018); }
-
-void Camera() {
-    SetupCamera3D(1, 100, 60);
-    LookAt3D(0, 2, 8, 0, 0, 0);
-}
-
-void DrawPlaced(int slot, int frame, double x, double y, double z, double scale,
-                std::initializer_list<std::array<double, 4>> rotations = {}) {
-    PushMatrix3D();
-    MoveMatrix3D(x, y, z);
-    ScaleMatrix3D(scale, scale, scale);
-    for (const auto& r : rotations) RotateMatrix3D(r[0], r[1], r[2], r[3]);
-    DrawObjectFrame3D(slot, frame);
-    PopMatrix3D();
-}
+using framesprogram::BuildCube;
+using framesprogram::Camera;
+using framesprogram::DrawPlaced;
+using framesprogram::Ground;
 
 int Load(const std::string& name, int slot) {
     BasicString variable(name.c_str());
@@ -81,7 +67,7 @@ void AnimatedObject(const std::string& folder) {
     testsupport::WriteFileBytes(folder + "/animated.ddd", AssembleDdd(AnimatedQuad()));
     Load(folder + "/animated.ddd", 1);
     const int frames[4] = {0, 1, -1, 3};
-    for (int i = 0; i < 4; ++i) DrawPlaced(1, frames[i], -3.3 + 2.2 * i, 0, 0, 0.9);
+    for (int i = 0; i < 4; ++i) DrawPlaced(1, -3.3 + 2.2 * i, 0, 0, 0.9, {}, frames[i]);
 }
 
 // A pyramid on a square base: four sides as fans with a colour each and the
@@ -109,7 +95,7 @@ void TextObject(const std::string& folder) {
     Camera();
     WriteText(folder + "/pyramid.txt", kPyramidText);
     Load(folder + "/pyramid.txt", 2);
-    DrawPlaced(2, 0, 0, -0.8, 0, 1.6, {{35, 0, 1, 0}, {12, 1, 0, 0}});
+    DrawPlaced(2, 0, -0.8, 0, 1.6, {{35, 0, 1, 0}, {12, 1, 0, 0}});
 }
 
 // Three objects in one scene, each placed by its own coordinates.
@@ -135,27 +121,13 @@ void ThreeObjectScene(const std::string& folder) {
               ";DDW\n[textures]\ncount=1\n1=stripes.bmp\n"
               "[objects]\ncount=3\n1=left.ddd\n2=right.txt\n3=back.ddd\n1ta=1\n");
     Load(scene + "/three.ddw", 3);
-    DrawPlaced(3, 0, 0, 0, 0, 1, {{-15, 0, 1, 0}});
-}
-
-// A unit cube about the origin, each face a strip of its own colour.
-void BuildCube(int slot) {
-    BeginObject3D(slot);
-    const float p[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
-                           {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
-    const int faces[6][4] = {{4, 5, 7, 6}, {1, 0, 2, 3}, {5, 1, 6, 2}, {0, 4, 3, 7}, {7, 6, 3, 2}, {0, 1, 4, 5}};
-    const std::uint32_t colours[6] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFFFF00, 0xFF00FF};
-    for (int f = 0; f < 6; ++f) {
-        NewStrip3D();
-        for (int k : faces[f]) AddVertex3D(p[k][0], p[k][1], p[k][2], 0, 0, colours[f]);
-    }
-    EndObject3D();
+    DrawPlaced(3, 0, 0, 0, 1, {{-15, 0, 1, 0}});
 }
 
 void DrawCube(int slot) {
     Ground();
     Camera();
-    DrawPlaced(slot, 0, 0, 0, 0, 1.4, {{30, 0, 1, 0}, {25, 1, 0, 0}});
+    DrawPlaced(slot, 0, 0, 0, 1.4, {{30, 0, 1, 0}, {25, 1, 0, 0}});
 }
 
 }  // namespace

@@ -91,6 +91,34 @@ inline Bytes Mutate(Bytes b, std::mt19937& rng) {
     return b;
 }
 
+// Writes the bytes as the named file, reads it into the mesh and says what is
+// wrong with the outcome ("" when nothing): a result other than 0 or 1, more
+// items than a mesh may hold, a colour index past the table, a mesh left
+// filled after a refusal.  A mesh that was read gets its render data and
+// bounds, which decode every item.
+inline std::string ReadHostileFile(MeshObjectX& mesh, const char* name, const Bytes& bytes, const std::string& what,
+                                   bool keepBuildVertices) {
+    testsupport::WriteFileBytes(name, bytes);
+    const int r = ReadDddFile(mesh, name, keepBuildVertices);
+    std::string findings;
+    std::int64_t items = 0;
+    bool indicesInTable = true;
+    for (int f = 0; f < mesh.frames.count; ++f) {
+        const MeshGroup& g = mesh.frames.items[f];
+        items += g.packed.count;
+        for (int i = 0; i < g.packed.count; ++i) indicesInTable &= g.packed.items[i].colourIndex < mesh.colourTable.count;
+    }
+    if (r != 0 && r != 1) findings += what + " result; ";
+    if (items > kMaxMeshItems) findings += what + " items; ";
+    if (!indicesInTable) findings += what + " colour index; ";
+    if (r == 0 && (mesh.frames.count != 0 || mesh.colourTable.count != 0)) findings += what + " not empty; ";
+    if (r == 1) {
+        mesh.BuildRenderData();
+        mesh.ComputeBounds();
+    }
+    return findings;
+}
+
 // Runs body in a child process under a watchdog of a minute.  body returns
 // what it found wrong ("" when nothing).  Expected: a normal end (a leak makes
 // the sanitizer build's child end with an error), nothing found, and a peak

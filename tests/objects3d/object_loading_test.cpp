@@ -50,6 +50,14 @@ protected:
         return result;
     }
     ObjectSlot& SlotOf(int slot) { return *Ctx().Slot(slot); }
+    // Draws a frame of the slot on the cleared target: true when a pixel changed.
+    bool DrawsPixels(int slot, int frame) {
+        ClearColour();
+        SetupCamera3D(1, 100, 60);
+        LookAt3D(1, 1, 5, 1, 1, 0);
+        DrawObjectFrame3D(slot, frame);
+        return CountPixels(0) < kWidth * kHeight;
+    }
 
     void WriteQuad(const std::string& name) { Write(name, AssembleDdd(TwoFrameQuad())); }
     static void WritePicture(const std::string& name) {
@@ -77,11 +85,7 @@ TEST_F(ObjectLoading, ABinaryObjectFillsItsSlot) {
     EXPECT_GT(m.frames.items[1].radius, 0.0f);
     EXPECT_EQ(m.realColour, 1);
     EXPECT_EQ(CountFaces3D(3), 2);
-    // Drawn, it leaves pixels.
-    SetupCamera3D(1, 100, 60);
-    LookAt3D(1, 1, 5, 1, 1, 0);
-    DrawObjectFrame3D(3, 1);
-    EXPECT_LT(CountPixels(0), kWidth * kHeight);
+    EXPECT_TRUE(DrawsPixels(3, 1));
 }
 
 TEST_F(ObjectLoading, ATextObjectFillsItsSlot) {
@@ -153,9 +157,7 @@ TEST_F(ObjectLoading, AFileTaggedAsASceneIsAScene) {
     EXPECT_EQ(s.scene, 1);
     EXPECT_EQ(s.meshes.count, 0);
     EXPECT_EQ(s.textureIds.count, 0);
-    // Drawing an empty scene draws nothing.
-    DrawObjectFrame3D(4, 0);
-    EXPECT_EQ(CountPixels(0), kWidth * kHeight);
+    EXPECT_FALSE(DrawsPixels(4, 0)) << "an empty scene draws nothing";
 }
 
 // The scene's folder is the folder of its name, or the working folder.
@@ -193,10 +195,7 @@ TEST_F(ObjectLoading, AMissingObjectLeavesAnEmptyMesh) {
     EXPECT_EQ(s.meshes.items[2].frames.count, 0);
     EXPECT_NE(log_.find("# read error\nbad.ddd\n"), std::string::npos) << log_;
     EXPECT_EQ(CountFaces3D(9), 2);
-    SetupCamera3D(1, 100, 60);
-    LookAt3D(1, 1, 5, 1, 1, 0);
-    DrawObjectFrame3D(9, 0);
-    EXPECT_LT(CountPixels(0), kWidth * kHeight);
+    EXPECT_TRUE(DrawsPixels(9, 0));
 }
 
 TEST_F(ObjectLoading, TextureNumbersCountFromOne) {
