@@ -97,7 +97,11 @@ set(PATHFIND_SOURCES
   pathfind/plan_grid_path.cpp)
 
 set(NET_SOURCES
-  net/net_session.cpp)
+  net/http_get.cpp
+  net/net_commands.cpp
+  net/net_message.cpp
+  net/net_session.cpp
+  net/network_thread.cpp)
 
 set(SOFTRENDER_SOURCES
   softrender/fixed_math.cpp
@@ -141,7 +145,10 @@ set(HOST_GP2X_SOURCES
   host/gp2x/input_script.cpp)
 
 set(HOST_NETLIB_SOURCES
-  host/netlib/nl.cpp)
+  host/netlib/nl_address.cpp
+  host/netlib/nl_core.cpp
+  host/netlib/nl_group.cpp
+  host/netlib/nl_socket.cpp)
 
 # The game's generated entry and the handheld's main around it.
 set(GAME_ENTRY_GP2X_SOURCES
