@@ -6,7 +6,8 @@
 // rename stays on one file system), created only when its name is still free
 // and never through a link; only when every write and the close succeeded is
 // it renamed over the target.  On any failure the new file is deleted and the
-// target is untouched.
+// target is untouched.  A link in the target's place is replaced by the new
+// file, not written through.
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -160,7 +161,7 @@ ReadOutcome ReadBinaryLayout(MeshObject& mesh, FileBytes& in, bool keepBuildVert
 
     // Each frame record takes up to 28 bytes besides its items, and the loop
     // ends with the file: room for every frame the file can hold, at once.
-    const std::int64_t framesPossible = in.Left() / kDddFrameHeaderBytes + 2;
+    const std::int64_t framesPossible = std::min<std::int64_t>(in.Left() / kDddFrameHeaderBytes + 2, INT32_MAX - 1);
     mesh.frames.Reserve(static_cast<std::int32_t>(std::min<std::int64_t>(frameCount, framesPossible)));
     std::uint32_t itemCount = 0;
     float offset[3] = {0.0f, 0.0f, 0.0f}, scale[3] = {0.0f, 0.0f, 0.0f};

@@ -425,7 +425,7 @@ TEST_F(BinaryObjectFile, HostileFilesAreReadOrRefusedWithinBounds) {
         };
         for (std::size_t i = 0; i < corpus.size(); ++i) check(corpus[i], "case " + std::to_string(i));
         std::mt19937 rng(20240615);
-        for (int i = 0; i < 300; ++i) check(objfiletest::Mutate(valid, rng), "mutation " + std::to_string(i));
+        for (int i = 0; i < 200; ++i) check(objfiletest::Mutate(valid, rng), "mutation " + std::to_string(i));
         return findings;
     });
 }

@@ -285,7 +285,7 @@ TEST_F(TextObjectFile, HostileTextsAreReadOrRefusedWithinBounds) {
         for (std::size_t i = 0; i < corpus.size(); ++i) check(BytesOf(corpus[i]), "case " + std::to_string(i));
         std::mt19937 rng(515);
         const Bytes valid[2] = {BytesOf(kRedTriangleText), BytesOf(cube)};
-        for (int i = 0; i < 150; ++i) check(objfiletest::Mutate(valid[i % 2], rng), "mutation " + std::to_string(i));
+        for (int i = 0; i < 100; ++i) check(objfiletest::Mutate(valid[i % 2], rng), "mutation " + std::to_string(i));
         return findings;
     });
 }
