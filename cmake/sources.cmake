@@ -75,6 +75,9 @@ set(GFX2D_SOURCES
   gfx2d/text.cpp)
 
 set(OBJECTS3D_SOURCES
+  objects3d/collision_commands.cpp
+  objects3d/collision_geometry.cpp
+  objects3d/collision_queries.cpp
   objects3d/commands3d.cpp
   objects3d/ddd_file.cpp
   objects3d/ddda_file.cpp
