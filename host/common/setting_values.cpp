@@ -1,6 +1,7 @@
 // Strict reading of the host layers' settings (see setting_values.h).
 #include "host/common/setting_values.h"
 
+#include <arpa/inet.h>
 #include <errno.h>
 
 #include <algorithm>
@@ -115,6 +116,15 @@ std::optional<double> PinnedClockSetting() {
     std::optional<double> start = ParseDecimal(*text, kMaxClockMs);
     if (!start) RefuseSetting("GAME_CLOCK_MS", *text, "expected milliseconds from 0 to 9007199254740992 (2^53)");
     return start;
+}
+
+void CheckNetAddressSetting() {
+    std::optional<std::string> text = SettingText("GAME_NET_ADDRESS");
+    if (!text) return;
+    in_addr v4{};
+    in6_addr v6{};
+    if (::inet_pton(AF_INET, text->c_str(), &v4) != 1 && ::inet_pton(AF_INET6, text->c_str(), &v6) != 1)
+        RefuseSetting("GAME_NET_ADDRESS", *text, "expected a numeric IPv4 or IPv6 address");
 }
 
 }  // namespace hostcommon

@@ -56,4 +56,10 @@ std::optional<std::vector<std::string>> ParseNameList(std::string_view text, con
 // system clock; a bad value is refused.
 std::optional<double> PinnedClockSetting();
 
+// GAME_NET_ADDRESS: the numeric IPv4 or IPv6 address the network library binds
+// its sockets to.  The library reads it when it starts (and keeps loopback for
+// a text that is no address); a program checks it at start, so that a bad
+// value is refused rather than passed over.
+void CheckNetAddressSetting();
+
 }  // namespace hostcommon

@@ -184,6 +184,7 @@ void ReadSettingsAtStart() {
     Settings();
     Devices();
     hostcommon::PinnedClockSetting();
+    hostcommon::CheckNetAddressSetting();
     LoadInputScriptSetting();
 }
 

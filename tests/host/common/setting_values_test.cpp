@@ -128,6 +128,8 @@ TEST_F(GameSettings, ABadSettingEndsTheProgramAtStartNamingTheVariable) {
         {"GAME_HEADLESS=yes", "expected 1 (no window) or 0"},
         {"GAME_FRAME_DIR=/no/such/folder", "expected an existing folder: No such file or directory"},
         {"GAME_DEVICE_ID=" + longId, "expected at most 24 characters"},
+        {"GAME_NET_ADDRESS=localhost", "expected a numeric IPv4 or IPv6 address"},
+        {"GAME_NET_ADDRESS=127.0.0.1:5000", "expected a numeric IPv4 or IPv6 address"},
         {"GAME_INPUT_SCRIPT=/no/such/script", "cannot be read: No such file or directory"},
         {"GAME_INPUT_SCRIPT=" + script, "line 2: unknown action \"press\""},
     };
@@ -154,7 +156,7 @@ TEST_F(GameSettings, GoodSettingsAtTheirLimitsRun) {
         {"GAME_CLOCK_MS=9007199254740992", "GAME_MAX_FRAMES=8"},
         {"GAME_CLOCK_MS=0.5", "GAME_SAVE_FRAMES= 0 , 2", "GAME_HEADLESS=1"},
         {"GAME_ABSENT=touch, battery adc", "GAME_BATTERY=0", "GAME_DEVICE_ID=" + std::string(24, 'I')},
-        {"GAME_POINTERCAL=" + pointercal, "GAME_BATTERY=65535", "GAME_INPUT_SCRIPT="},
+        {"GAME_POINTERCAL=" + pointercal, "GAME_BATTERY=65535", "GAME_INPUT_SCRIPT=", "GAME_NET_ADDRESS=::1"},
     };
     for (const auto& settings : runs) {
         testsupport::ChildResult r = Run(settings);
