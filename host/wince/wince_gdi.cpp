@@ -50,6 +50,7 @@ struct GdiState {
     std::map<wce::HDC, Context> contexts;
     std::uintptr_t next = 0x4000;
     std::vector<wce::PALETTEENTRY> screenPalette;
+    wce::HGDIOBJ whiteBrush = 0;  // made on first use, never deleted
 };
 
 GdiState& State() {
@@ -183,9 +184,8 @@ int GetObjectW(HGDIOBJ object, int size, void* out) {
 }
 
 HGDIOBJ GetStockObject(int) {
-    // One white brush, made on first use and never deleted.
-    static HGDIOBJ brush = 0;
-    if (!brush || !State().objects.count(brush)) {
+    HGDIOBJ& brush = State().whiteBrush;
+    if (!brush) {
         brush = wcehost::NextHandle();
         State().objects[brush].kind = wcehost::Object::Kind::Brush;
     }

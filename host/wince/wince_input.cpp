@@ -52,6 +52,7 @@ struct Drivers {
     bool scriptStylus = false;
     bool windowStylus = false;
     bool loaded = false;
+    bool scripted = false;  // a script drives the run: its end while waiting ends the run
     long waitFrame = -2;  // the frame the counted waits belong to
     int waits = 0;
 };
@@ -114,6 +115,9 @@ void ApplyUpTo(long frame) {
 void LoadFromEnvironment() {
     State().loaded = true;
     const std::string path = hostcommon::ScriptPathFromEnvironment();
+    // Headless, a run without a script has nothing that could ever answer a
+    // wait: it counts as an empty script.
+    State().scripted = RunsHeadless();
     if (path.empty()) return;
     InputScript script;
     std::string error;
@@ -207,6 +211,7 @@ bool InputScript::Load(const std::string& path, std::string& error) {
 void UseInputScript(const InputScript& script) {
     Drivers& d = State();
     d.loaded = true;
+    d.scripted = true;
     d.events = script.Events();
     d.next = 0;
     d.waits = 0;
@@ -235,7 +240,7 @@ void ProgramWaits() {
         ApplyUpTo(d.events[d.next].frame);
         return;
     }
-    if (!HasWindow()) {
+    if (d.scripted && !HasWindow()) {
         std::fprintf(stderr, "the program waits for input, and the input script has no more\n");
         std::fflush(stdout);
         std::_Exit(2);

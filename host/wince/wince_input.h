@@ -27,7 +27,8 @@
 // when frame N has been shown.  A program that waits for input shows no
 // frames, so while it waits (8 sleeps of its main thread without a frame) the
 // script moves on to its next events; when none is left and there is no window,
-// the run ends with status 2 and a message instead of waiting for ever.
+// the run ends with status 2 and a message instead of waiting for ever.  A
+// headless run without a script is a run with an empty one.
 #pragma once
 
 #include <cstdint>
@@ -81,7 +82,7 @@ void StylusUp(int panelX, int panelY);
 void WindowKey(int sdlKey, bool down);
 void WindowMouse(int heldX, int heldY, bool buttonDown, bool buttonChanged);
 
-// Forgets the script and every key (tests).
+// Forgets the script and every key; waits then never end the run (tests).
 void ResetInput();
 
 }  // namespace wcehost

@@ -250,6 +250,8 @@ void SetPresentationSettings(const hostcommon::FrameSettings& settings) {
 
 bool HasWindow() { return State().window != nullptr; }
 
+bool RunsHeadless() { return Settings().headless; }
+
 void PumpWindowEvents() {
     PanelState& s = State();
     if (!s.window) return;

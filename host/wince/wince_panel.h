@@ -69,6 +69,8 @@ void HeldSize(int& width, int& height);
 void HeldToPanel(int heldX, int heldY, int& panelX, int& panelY);
 
 void SetPresentationSettings(const hostcommon::FrameSettings& settings);
+// Whether the frame settings ask for no window.
+bool RunsHeadless();
 bool HasWindow();
 // Handles the window's pending events (the message calls run it).
 void PumpWindowEvents();

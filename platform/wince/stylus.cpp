@@ -8,6 +8,13 @@ namespace {
 // 32-bit products and sums that wrap rather than overflow.
 std::int32_t Wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
+// Whether the screen is shown turned by a quarter on the display: a landscape
+// game on a portrait display, or a portrait game on a landscape one.
+bool Turned() {
+    const bool wideDisplay = gWinCeDisplay.nativeWidth > gWinCeDisplay.nativeHeight;
+    return (gWinCeDisplay.landscape != 0) != wideDisplay;
+}
+
 }  // namespace
 
 void ResetStylus(Stylus& stylus) {
@@ -20,13 +27,17 @@ void ResetStylus(Stylus& stylus) {
 
 void UpdateStylus(Stylus& s, std::uint8_t accumulate) {
     const std::int64_t w = gWinCeDisplay.width;
+    const std::int64_t rx = std::int64_t{s.scale} * s.rawX, ry = std::int64_t{s.scale} * s.rawY;
     std::int32_t x, y;
-    if (gWinCeDisplay.landscape) {
-        x = Wrap(w - 1 - std::int64_t{s.scale} * s.rawY);
-        y = Wrap(std::int64_t{s.scale} * s.rawX);
+    if (!Turned()) {
+        x = Wrap(rx);
+        y = Wrap(ry);
+    } else if (gWinCeDisplay.landscape) {
+        x = Wrap(w - 1 - ry);
+        y = Wrap(rx);
     } else {
-        x = Wrap(std::int64_t{s.scale} * s.rawX);
-        y = Wrap(std::int64_t{s.scale} * s.rawY);
+        x = Wrap(ry);
+        y = Wrap(gWinCeDisplay.nativeWidth - 1 - rx);
     }
     if (accumulate) {
         s.movementX = Wrap(std::int64_t{s.movementX} + x - s.screenX);
@@ -39,11 +50,14 @@ void UpdateStylus(Stylus& s, std::uint8_t accumulate) {
 void SetStylusPosition(Stylus& s, std::int32_t x, std::int32_t y) {
     s.screenX = Wrap(std::int64_t{s.scale} * x);
     s.screenY = Wrap(std::int64_t{s.scale} * y);
-    if (gWinCeDisplay.landscape) {
+    if (!Turned()) {
+        s.rawX = s.screenX;
+        s.rawY = s.screenY;
+    } else if (gWinCeDisplay.landscape) {
         s.rawX = Wrap(std::int64_t{s.scale} * y);
         s.rawY = Wrap(gWinCeDisplay.width - 1 - std::int64_t{s.scale} * x);
     } else {
-        s.rawX = s.screenX;
-        s.rawY = s.screenY;
+        s.rawX = Wrap(gWinCeDisplay.nativeWidth - 1 - std::int64_t{s.scale} * y);
+        s.rawY = Wrap(std::int64_t{s.scale} * x);
     }
 }

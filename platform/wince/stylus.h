@@ -1,9 +1,11 @@
 // The stylus, the pocket device's pointer.  The window procedure feeds it the
 // pen's position in window coordinates and its buttons; the pointer commands
 // and the close control read its position in the game's screen coordinates.
-// A landscape game is shown turned by a quarter on the portrait display, so a
+// A landscape game is shown turned by a quarter on a portrait display, so a
 // raw position (x, y) is screen pixel (W - 1 - y, x), W the back buffer's
-// width: the copy puts screen column x on display row W - 1 - x.
+// width: the copy puts screen column x on display row W - 1 - x.  On a display
+// that is wider than tall a landscape game stands as the display does, and a
+// portrait game is turned the other way.
 #pragma once
 
 #include <cstdint>

@@ -30,9 +30,10 @@ std::int64_t Even(std::int32_t pitch) { return static_cast<std::int64_t>(pitch) 
 
 void Store16(std::uint8_t* at, std::uint16_t v) { std::memcpy(at, &v, 2); }
 
+// A buffer of black pixels (or depth 0), or null.
 std::uint16_t* NewBuffer(std::int64_t pixels) {
     if (pixels <= 0) return nullptr;
-    return static_cast<std::uint16_t*>(std::malloc(static_cast<std::size_t>(pixels) * 2));
+    return static_cast<std::uint16_t*>(std::calloc(static_cast<std::size_t>(pixels), 2));
 }
 
 }  // namespace
@@ -102,14 +103,16 @@ void WinCeDisplay::Open(wce::HWND win, std::uint16_t w, std::uint16_t h, std::ui
     nativeHeight = height;
     nativeYPitch = yPitch;
     if (width > height) {
-        // Worked in portrait: x runs up the display's columns from its last row.
+        // Worked in portrait, its top along the display's right edge: x runs
+        // down the display's rows, y leftwards from the last column.  A
+        // landscape game, turned the other way by the copy, stands upright.
         LogLine("landscape device");
-        turnOffset = Even(yPitch) * (static_cast<std::int64_t>(height) - 1);
+        turnOffset = Even(xPitch) * (static_cast<std::int64_t>(width) - 1);
         const int oldWidth = width, oldXPitch = xPitch, oldYPitch = yPitch;
         width = height;
         height = oldWidth;
-        xPitch = -oldYPitch;
-        yPitch = oldXPitch;
+        xPitch = oldYPitch;
+        yPitch = -oldXPitch;
     }
     if (w > h) std::swap(width, height);
     LogLine("Screen W,H,bpp");

@@ -33,6 +33,7 @@ std::uint32_t g_programEndGuard = 0;
 
 // Ends start-up that cannot go on: the window, if made, is taken down first.
 [[noreturn]] void LeaveAtStart(int status) {
+    gProgramEnding = 1;  // the window's going is no program end
     if (gWinCeWindow) {
         DestroyWinCeWindow(*gWinCeWindow);
         FreeShellLibraries(*gWinCeWindow);
@@ -111,7 +112,7 @@ int GlobalInit(void* instance, void*, const char*, int, const char* projectName)
 }
 
 void EndProgramUnlessEnding() {
-    if (g_programEndGuard) return;
+    if (gProgramEnding) return;
     __EndProgram();
 }
 
