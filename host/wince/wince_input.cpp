@@ -62,6 +62,8 @@ Drivers& State() {
     return *drivers;
 }
 
+InputFrameObserver g_observer = nullptr;
+
 void PostToProgram(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
     if (const wce::HWND w = ProgramWindow()) hostcommon::Messages().Post(w, message, wParam, lParam);
 }
@@ -220,6 +222,7 @@ void UseInputScript(const InputScript& script) {
 void InputFrame(long framesShown) {
     Drivers& d = State();
     if (!d.loaded) LoadFromEnvironment();
+    if (g_observer) g_observer(framesShown);
     ReleaseTapped();
     ApplyUpTo(framesShown);
 }
@@ -315,6 +318,20 @@ void WindowMouse(int heldX, int heldY, bool buttonDown, bool buttonChanged) {
     } else if (buttonDown && d.windowStylus) {
         StylusMove(px, py);
     }
+}
+
+InputFrameObserver SetInputFrameObserver(InputFrameObserver observer) {
+    InputFrameObserver previous = g_observer;
+    g_observer = observer;
+    return previous;
+}
+
+void QueueInputEvent(const ScriptEvent& event) {
+    Drivers& d = State();
+    // After the events of the same frame already queued.
+    auto at = std::upper_bound(d.events.begin() + static_cast<long>(d.next), d.events.end(), event,
+                               [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    d.events.insert(at, event);
 }
 
 void ResetInput() {

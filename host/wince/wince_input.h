@@ -82,6 +82,13 @@ void StylusUp(int panelX, int panelY);
 void WindowKey(int sdlKey, bool down);
 void WindowMouse(int heldX, int heldY, bool buttonDown, bool buttonChanged);
 
+// For programs that play by themselves (a demo recorder): the observer is
+// called at each shown frame before that frame's events take effect, and may
+// queue events for that frame or later ones.
+using InputFrameObserver = void (*)(long framesShown);
+InputFrameObserver SetInputFrameObserver(InputFrameObserver observer);
+void QueueInputEvent(const ScriptEvent& event);
+
 // Forgets the script and every key; waits then never end the run (tests).
 void ResetInput();
 
