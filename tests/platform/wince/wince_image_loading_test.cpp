@@ -3,6 +3,7 @@
 // must refuse.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -112,7 +113,11 @@ TEST_F(ImageLoading, FilesTheLoaderCannotReadGiveAnEmptyPicture) {
     std::memcpy(&huge[18], &side, 4);
     std::memcpy(&huge[22], &side, 4);
     const std::string pngSignature = "\x89PNG\r\n\x1a\n";
-    std::string pngHuge = pngSignature + std::string("\0\0\0\x0DIHDR\x00\x01\x00\x00\x00\x01\x00\x00\x08\x06\0\0\0", 25);
+    // A whole IHDR of a 65536 x 65536 RGBA picture, then nothing.
+    unsigned char header[] = {0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 1, 0, 0, 0, 1, 0, 0, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+    const unsigned long sum = crc32(0, header + 4, 17);
+    for (int i = 0; i < 4; ++i) header[21 + i] = static_cast<unsigned char>(sum >> (24 - 8 * i));
+    const std::string pngHuge = pngSignature + std::string(reinterpret_cast<const char*>(header), sizeof header);
     const struct {
         const char* name;
         std::string bytes;
