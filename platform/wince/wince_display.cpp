@@ -208,8 +208,15 @@ void WinCeDisplay::GapiBlitFast(const std::uint16_t* source, std::uint8_t landsc
     if (!dst) return;
     const std::int64_t xp = Even(xPitch), yp = Even(yPitch);
     if (landscapeGame) {
-        for (int y = 0; y < 240; ++y)
-            for (int x = 0; x < 320; ++x) Store16(dst + (319 - x) * yp + y * xp, source[y * 320 + x]);
+        // Eight source rows at a time: each source column then gives eight
+        // neighbouring display pixels, and the rows are read in order.
+        for (int y0 = 0; y0 < 240; y0 += 8) {
+            const std::uint16_t* rows = source + y0 * 320;
+            for (int x = 0; x < 320; ++x) {
+                std::uint8_t* out = dst + (319 - x) * yp + y0 * xp;
+                for (int k = 0; k < 8; ++k, out += xp) Store16(out, rows[k * 320 + x]);
+            }
+        }
     } else if (grey) {
         // Rows of the display in its own orientation, from its first pixel.
         std::uint8_t* row = dst - turnOffset;
