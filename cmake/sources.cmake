@@ -79,6 +79,9 @@ set(GFX2D_SOURCES
   gfx2d/text.cpp)
 
 set(OBJECTS3D_SOURCES
+  objects3d/collision_commands.cpp
+  objects3d/collision_geometry.cpp
+  objects3d/collision_queries.cpp
   objects3d/commands3d.cpp
   objects3d/matrix4f.cpp
   objects3d/matrix_levels.cpp
@@ -98,7 +101,11 @@ set(PATHFIND_SOURCES
   pathfind/plan_grid_path.cpp)
 
 set(NET_SOURCES
-  net/net_session.cpp)
+  net/http_get.cpp
+  net/net_commands.cpp
+  net/net_message.cpp
+  net/net_session.cpp
+  net/network_thread.cpp)
 
 set(SOFTRENDER_SOURCES
   softrender/fixed_math.cpp
@@ -178,7 +185,10 @@ set(HOST_WINCE_SOURCES
   host/wince/wince_windows.cpp)
 
 set(HOST_NETLIB_SOURCES
-  host/netlib/nl.cpp)
+  host/netlib/nl_address.cpp
+  host/netlib/nl_core.cpp
+  host/netlib/nl_group.cpp
+  host/netlib/nl_socket.cpp)
 
 # The game's generated entry and each program's main around it.
 set(GAME_ENTRY_GP2X_SOURCES

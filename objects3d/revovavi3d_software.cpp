@@ -2,8 +2,9 @@
 // them (see revovavi3d.h): the camera and cull state go to the software
 // renderer, objects are drawn by replaying their frames' batches under the
 // current matrix level, and the depth clear fills the depth buffer the screen
-// bound to the renderer.  The lights, fog, shading ramp, axes, points, lines
-// and the projections have nothing to draw with here and return at once.
+// bound to the renderer.  The lights, fog, shading ramp, axes, points, lines,
+// the collision commands' debug shapes and the projections have nothing to draw
+// with here and return at once.
 #include <algorithm>
 
 #include "gfx2d/opengl_revovavi.h"
@@ -82,3 +83,5 @@ void Revovavi3D::SetEyeLight(int, std::uint32_t) {}
 void Revovavi3D::DrawAxes(float, float, float) {}
 void Revovavi3D::DrawPoint(const float (&)[3], std::uint32_t, float) {}
 void Revovavi3D::DrawLine(const float (&)[3], const float (&)[3], std::uint32_t, float) {}
+void Revovavi3D::DrawDebugSphere(const Vector3&, float, std::uint32_t, float) {}
+void Revovavi3D::DrawDebugBox(const Vector3&, const Vector3&, const Vector3&, const Vector3&, std::uint32_t, float) {}
