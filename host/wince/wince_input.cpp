@@ -161,7 +161,6 @@ int KeyNamed(const std::string& name) {
 }
 
 bool InputScript::Parse(const std::string& text, std::string& error) {
-    events_.clear();
     auto read = [this](const hostcommon::ScriptLine& line, std::string& why) {
         auto fail = [&](const std::string& reason) {
             why = reason;
@@ -197,12 +196,7 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
         events_.push_back(e);
         return true;
     };
-    if (!hostcommon::ReadScriptLines(text, read, error)) {
-        events_.clear();
-        return false;
-    }
-    hostcommon::SortByFrame(events_);
-    return true;
+    return hostcommon::ReadScriptEvents(text, events_, read, error);
 }
 
 bool InputScript::Load(const std::string& path, std::string& error) {
@@ -326,13 +320,7 @@ InputFrameObserver SetInputFrameObserver(InputFrameObserver observer) {
     return previous;
 }
 
-void QueueInputEvent(const ScriptEvent& event) {
-    Drivers& d = State();
-    // After the events of the same frame already queued.
-    auto at = std::upper_bound(d.events.begin() + static_cast<long>(d.next), d.events.end(), event,
-                               [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
-    d.events.insert(at, event);
-}
+void QueueInputEvent(const ScriptEvent& event) { hostcommon::QueueByFrame(State().events, State().next, event); }
 
 void ResetInput() {
     State() = Drivers();

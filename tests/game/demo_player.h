@@ -19,9 +19,11 @@
 
 namespace demo {
 
-// What the player presses, as the program's host layer takes it.
+// What the player presses, as the program's host layer takes it; each press
+// is queued and written to the script.
 class Presses {
 public:
+    explicit Presses(std::FILE* out) : out_(out) {}
     virtual ~Presses() = default;
     enum class Key { Turn, Left, Right, Down };
     // Down for one frame.
@@ -32,7 +34,18 @@ public:
     virtual void Leave(long frame) = 0;
     virtual const char* WayOut() const = 0;
     // A comment line of the script.
-    virtual void Note(const char* text) = 0;
+    void Note(const char* text) { Write("# %s\n", text); }
+
+protected:
+    // A line of the script, written out at once.
+    template <typename... Args>
+    void Write(const char* format, Args... args) {
+        std::fprintf(out_, format, args...);
+        std::fflush(out_);
+    }
+
+private:
+    std::FILE* out_;
 };
 
 using namespace plok;

@@ -19,17 +19,13 @@ using gp2xhost::ScriptEvent;
 
 class HandheldPresses final : public demo::Presses {
 public:
-    explicit HandheldPresses(std::FILE* out) : out_(out) {}
+    explicit HandheldPresses(std::FILE* out) : Presses(out) {}
     void Tap(long frame, Key key) override { Emit(frame, ScriptEvent::Action::Tap, "tap", Name(key)); }
     void Hold(long frame, Key key, bool down) override {
         Emit(frame, down ? ScriptEvent::Action::Down : ScriptEvent::Action::Up, down ? "down" : "up", Name(key));
     }
     void Leave(long frame) override { Emit(frame, ScriptEvent::Action::Down, "down", "VOLUP VOLDOWN"); }
     const char* WayOut() const override { return "the exit combination"; }
-    void Note(const char* text) override {
-        std::fprintf(out_, "# %s\n", text);
-        std::fflush(out_);
-    }
 
 private:
     static const char* Name(Key key) {
@@ -53,10 +49,8 @@ private:
             from = to + 1;
         }
         gp2xhost::QueueInputEvent(e);
-        std::fprintf(out_, "%ld %s %s\n", frame, word, buttons);
-        std::fflush(out_);
+        Write("%ld %s %s\n", frame, word, buttons);
     }
-    std::FILE* out_;
 };
 
 // Installed before the program's entry runs.

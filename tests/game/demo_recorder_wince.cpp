@@ -19,7 +19,7 @@ using wcehost::ScriptEvent;
 
 class PocketDevicePresses final : public demo::Presses {
 public:
-    explicit PocketDevicePresses(std::FILE* out) : out_(out) {}
+    explicit PocketDevicePresses(std::FILE* out) : Presses(out) {}
     void Tap(long frame, Key key) override { Emit(frame, ScriptEvent::Action::Tap, "tap", Name(key)); }
     void Hold(long frame, Key key, bool down) override {
         Emit(frame, down ? ScriptEvent::Action::Down : ScriptEvent::Action::Up, down ? "down" : "up", Name(key));
@@ -31,14 +31,9 @@ public:
         e.x = kCloseX;
         e.y = kCloseY;
         wcehost::QueueInputEvent(e);
-        std::fprintf(out_, "%ld touch %d %d\n", frame, kCloseX, kCloseY);
-        std::fflush(out_);
+        Write("%ld touch %d %d\n", frame, kCloseX, kCloseY);
     }
     const char* WayOut() const override { return "a tap on the close control"; }
-    void Note(const char* text) override {
-        std::fprintf(out_, "# %s\n", text);
-        std::fflush(out_);
-    }
 
 private:
     // Inside the close control in the game's bottom right corner.
@@ -57,10 +52,8 @@ private:
         e.action = action;
         e.keys.push_back(wcehost::KeyNamed(name));
         wcehost::QueueInputEvent(e);
-        std::fprintf(out_, "%ld %s %s\n", frame, word, name);
-        std::fflush(out_);
+        Write("%ld %s %s\n", frame, word, name);
     }
-    std::FILE* out_;
 };
 
 // Installed before the program's entry runs.

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform_gp2x/png_file.h"
+#include "tests/game/demo_runs.h"
 #include "tests/support/child_process.h"
 #include "tests/support/xvfb_server.h"
 
@@ -34,18 +34,6 @@ const std::map<long, std::string> kGoldenFrames = {
     {268, "game_over.png"},          // over again; the stylus touches the close control
 };
 
-struct DeviceRun {
-    testsupport::ChildResult result;
-    fs::path folder;
-    std::string log;
-};
-
-std::string FramesList() {
-    std::string frames;
-    for (const auto& [frame, file] : kGoldenFrames) frames += (frames.empty() ? "" : ",") + std::to_string(frame);
-    return frames;
-}
-
 std::vector<std::string> CrLfLines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -54,60 +42,41 @@ std::vector<std::string> CrLfLines(const std::string& text) {
     return lines;
 }
 
-DeviceRun Play(const std::string& name, const std::vector<std::string>& extra = {}) {
-    DeviceRun run;
-    run.folder = fs::temp_directory_path() / ("wince-e2e-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(run.folder);
+using demoruns::DemoRun;
+using demoruns::Saved;
+
+DemoRun Play(const std::string& name) {
+    DemoRun run;
+    run.folder = demoruns::RunFolder("wince-e2e", name);
     fs::create_directories(run.folder / "device");
-    std::vector<std::string> environment = {"GAME_HEADLESS=1",
-                                            "GAME_CLOCK_MS=100000",
-                                            "GAME_INPUT_SCRIPT=" DEMO_SCRIPT_PATH,
-                                            "GAME_SAVE_FRAMES=" + FramesList(),
-                                            "GAME_FRAME_DIR=" + run.folder.string(),
-                                            "GAME_DEVICE_ROOT=" + (run.folder / "device").string(),
-                                            "GAME_MAX_FRAMES=400"};
-    environment.insert(environment.end(), extra.begin(), extra.end());
-    run.result = testsupport::RunProgram(GAME_WINCE_PATH, {}, environment);
-    std::ifstream in(run.folder / "device/Temp/ErrorLog.txt", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    run.log = text.str();
+    run.result = testsupport::RunProgram(
+        GAME_WINCE_PATH, {},
+        {"GAME_HEADLESS=1", "GAME_CLOCK_MS=100000", "GAME_INPUT_SCRIPT=" DEMO_SCRIPT_PATH,
+         demoruns::SaveFramesSetting(kGoldenFrames), "GAME_FRAME_DIR=" + run.folder.string(),
+         "GAME_DEVICE_ROOT=" + (run.folder / "device").string(), "GAME_MAX_FRAMES=400"});
     return run;
 }
 
-fs::path Saved(const DeviceRun& run, long frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%04ld.png", frame);
-    return run.folder / name;
+std::string LogOf(const DemoRun& run) {
+    std::ifstream in(run.folder / "device/Temp/ErrorLog.txt", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
-class GameWinceEndToEnd : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        first_ = new DeviceRun(Play("a"));
-        second_ = new DeviceRun(Play("b"));
-    }
-    static void TearDownTestSuite() {
-        for (DeviceRun* r : {first_, second_}) {
-            fs::remove_all(r->folder);
-            delete r;
-        }
-    }
-    static inline DeviceRun* first_ = nullptr;
-    static inline DeviceRun* second_ = nullptr;
-};
+using GameWinceEndToEnd = demoruns::TwoDemoRuns<Play>;
 
 TEST_F(GameWinceEndToEnd, TheCloseControlEndsTheProgramAfterEveryStepOfProgramEnd) {
     const testsupport::ChildResult& r = first_->result;
     ASSERT_TRUE(r.exited) << r.signal;
     EXPECT_EQ(r.exitCode, 0);
-    const std::vector<std::string> log = CrLfLines(first_->log);
+    const std::vector<std::string> log = CrLfLines(LogOf(*first_));
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "GlobalInit");
     const std::vector<std::string> end = {"__EndProgram", "Errorline", "0/100", "Last line", "0/100", "Code", "0/100",
                                           "wm close",     "post quit", "update Desktop"};
     ASSERT_GE(log.size(), end.size());
-    EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<long>(end.size()), log.end()), end) << first_->log;
+    EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<long>(end.size()), log.end()), end) << LogOf(*first_);
     // The tap at frame 268 ended it at the next flip, long before the limit.
     EXPECT_FALSE(fs::exists(Saved(*first_, 400)));
     for (const auto& [frame, file] : kGoldenFrames)
@@ -119,33 +88,12 @@ TEST_F(GameWinceEndToEnd, TheCloseControlEndsTheProgramAfterEveryStepOfProgramEn
 }
 
 TEST_F(GameWinceEndToEnd, FramesEqualTheGoldenPictures) {
-    for (const auto& [frame, file] : kGoldenFrames) {
-        RgbPicture got, want;
-        ASSERT_TRUE(ReadPng(Saved(*first_, frame).string(), got)) << frame;
-        const fs::path golden = fs::path(GOLDEN_FOLDER) / file;
-        if (const char* update = std::getenv("GOLDEN_UPDATE"); update && *update == '1') {
-            fs::copy_file(Saved(*first_, frame), golden, fs::copy_options::overwrite_existing);
-            continue;
-        }
-        ASSERT_TRUE(ReadPng(golden.string(), want)) << file;
-        ASSERT_EQ(got.width, 320) << file;
-        ASSERT_EQ(got.height, 240) << file;
-        ASSERT_EQ(want.width, 320) << file;
-        long differing = 0;
-        for (std::size_t i = 0; i < got.rgb.size(); i += 3)
-            differing += got.rgb[i] != want.rgb[i] || got.rgb[i + 1] != want.rgb[i + 1] || got.rgb[i + 2] != want.rgb[i + 2];
-        EXPECT_EQ(differing, 0) << file << " (frame " << frame << ")";
-    }
+    demoruns::ExpectGoldenFrames(*first_, kGoldenFrames, GOLDEN_FOLDER);
 }
 
 TEST_F(GameWinceEndToEnd, TwoRunsGiveTheSameFrames) {
     EXPECT_EQ(second_->result.exitCode, 0);
-    for (const auto& [frame, file] : kGoldenFrames) {
-        RgbPicture a, b;
-        ASSERT_TRUE(ReadPng(Saved(*first_, frame).string(), a)) << frame;
-        ASSERT_TRUE(ReadPng(Saved(*second_, frame).string(), b)) << frame;
-        EXPECT_TRUE(a.rgb == b.rgb) << frame;
-    }
+    demoruns::ExpectSameFrames(*first_, *second_, kGoldenFrames);
 }
 
 TEST(GameWinceRuns, AScriptThatEndsWhileTheProgramWaitsEndsTheRun) {
