@@ -191,6 +191,22 @@ TEST_F(Display, TheCopyPutsEveryPixelWhereTheDisplayShowsIt) {
     }
 }
 
+TEST_F(Display, TheH38QuirkWritesNowhereButTheDisplay) {
+    // The device that once took a fixed address gets the ordinary copy on the
+    // address its display gave.
+    wcehost::Device().oemInfo = "Plok Device H38 v2";
+    gWinCeDisplay.Open(0, 240, 320, 0);
+    ASSERT_TRUE(gWinCeDisplay.HasBuffers());
+    EXPECT_EQ(gWinCeDisplay.h38, 1);
+    FillPattern();
+    gWinCeDisplay.Flip();
+    EXPECT_EQ(Panel16(239, 319), Pattern(239, 319));
+    EXPECT_EQ(Panel16(5, 7), Pattern(5, 7));
+    wcehost::Device().oemInfo = "Plok Pocket PC";
+    gWinCeDisplay.Open(0, 240, 320, 0);
+    EXPECT_EQ(gWinCeDisplay.h38, 0);
+}
+
 TEST_F(Display, EightBitDisplaysGetThePaletteAndItsIndices) {
     wcehost::Panel p;
     p.width = 480;  // not the fixed size: the general copy
