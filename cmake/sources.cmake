@@ -41,6 +41,7 @@ set(FILES_SOURCES
   files/archive_directory.cpp
   files/file_access.cpp
   files/file_channels.cpp
+  files/file_replacement.cpp
   files/file_statics.cpp
   files/ini_file.cpp
   files/line_file.cpp
@@ -83,6 +84,8 @@ set(OBJECTS3D_SOURCES
   objects3d/collision_geometry.cpp
   objects3d/collision_queries.cpp
   objects3d/commands3d.cpp
+  objects3d/ddd_file.cpp
+  objects3d/ddda_file.cpp
   objects3d/matrix4f.cpp
   objects3d/matrix_levels.cpp
   objects3d/mesh_batches.cpp
@@ -90,6 +93,7 @@ set(OBJECTS3D_SOURCES
   objects3d/mesh_object.cpp
   objects3d/mesh_object_x.cpp
   objects3d/object_builder.cpp
+  objects3d/object_loading.cpp
   objects3d/packed_normal_table.cpp
   objects3d/revovavi3d.cpp
   objects3d/revovavi3d_software.cpp)

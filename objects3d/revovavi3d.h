@@ -6,7 +6,8 @@
 //
 // The members are implemented by role: revovavi3d.cpp (construction, the slots
 // and the stored switches), matrix_levels.cpp (the matrix stack),
-// object_builder.cpp (building objects vertex by vertex),
+// object_builder.cpp (building objects vertex by vertex), object_loading.cpp
+// and ddd_file.cpp (loading objects and scenes, saving objects),
 // revovavi3d_software.cpp (what draws through the software renderer: camera,
 // culling, the depth clear and the objects; the lights, fog, shading ramp,
 // axes, points, lines, debug shapes and projections are empty there) and
@@ -108,6 +109,16 @@ public:
     void AddVertex(float x, float y, float z, float u, float v, std::uint32_t colour);
     void AddControlVertex(int mode);
     void EndObject();
+
+    // ---- object files (object_loading.cpp, ddd_file.cpp) ----
+    // Fills the slot from a binary or text object file (one mesh) or a scene
+    // file (a mesh per object); 1 loaded, 0 not.  The slot is emptied first
+    // (a slot being built is no longer built), so a failed load leaves it
+    // empty with its loaded flag 0.
+    int LoadObject(const char* name, int slot);
+    // Writes the slot's first mesh as a binary object file: 1 written; 0 when
+    // it was not (the old file stays) or the slot holds no mesh.
+    int SaveObject(const char* name, int slot);
 
     // ---- drawing through the software renderer (revovavi3d_software.cpp) ----
     void ClearZBuffer();

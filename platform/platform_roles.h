@@ -29,8 +29,8 @@
 //   input poll and key state  CmdKeyState and the input commands    runtime/input_commands.h
 //   sound output and slots    the sound and music commands          runtime/sound_commands.h
 //   file opening              OpenFileForReading, ...Writing,       files/file_access.h
-//                             ...Appending, RemoveFile,
-//                             TempFolderBase, HostPathOf
+//                             ...Appending, ReplaceFileContents,
+//                             RemoveFile, TempFolderBase, HostPathOf
 //   image loading             LoadImageFile                         gfx2d/image_files.h
 //   error log                 LogLine, LogFormat, LogFlush          runtime/engine_log.h
 //   clock                     ClockMs, ClockTickCount               runtime/engine_clock.h

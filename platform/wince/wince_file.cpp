@@ -80,8 +80,6 @@ int SetWorkingDirText(const char* name) {
     return 1;
 }
 
-BasicNumber SetWorkingDir(const BasicString& name) { return static_cast<BasicNumber>(SetWorkingDirText(name.CStr())); }
-
 BasicString GetWorkingDirText() {
     std::string folder = GetWorkingDir();
     for (char& c : folder)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/file_access.h"
+#include "files/file_replacement.h"
 #include "host/wince/wince_files.h"
 #include "platform/wince/wince_file.h"
 #include "runtime/engine_log.h"
@@ -34,6 +35,14 @@ std::FILE* OpenFileForWriting(const char* name, BasicString* opened) {
 
 std::FILE* OpenFileForAppending(const char* name) { return OpenResolved(name, u"ab"); }
 
+int ReplaceFileContents(const char* name, const std::uint8_t* data, std::size_t size) {
+    // The device's file of that name (found without regard to case, or new),
+    // replaced on the host by a complete new file.
+    const BasicString host = HostPathOf(name);
+    if (host.Length() == 0) return 0;
+    return ReplaceFileWith(host.CStr(), data, size) == ReplaceResult::Replaced ? 1 : 0;
+}
+
 int RemoveFile(const char* name) {
     std::u16string path;
     if (!MakeFilePath(name, path)) return -1;
@@ -41,6 +50,10 @@ int RemoveFile(const char* name) {
 }
 
 BasicString TempFolderBase() { return BasicString("\\Temp"); }
+
+// The working-folder command, beside the rest of what the shared code calls to
+// reach the device's files.
+BasicNumber SetWorkingDir(const BasicString& name) { return static_cast<BasicNumber>(SetWorkingDirText(name.CStr())); }
 
 BasicString HostPathOf(const char* name) {
     std::string device, host;
