@@ -61,6 +61,9 @@ FrameSettings FrameSettingsFromEnvironment() {
     while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
     s.frameDirectory = directory;
     if (s.headless) ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    // Not a frame setting, but read here so that every program refuses a bad
+    // one at start, before the network library would pass over it.
+    CheckNetAddressSetting();
     return s;
 }
 

@@ -14,6 +14,8 @@
 //   GAME_FRAME_DIR=dir  an existing folder where the PNG files go (default:
 //                       the working directory when the settings are read);
 //                       files are named frame_<nnnn>.png
+// Reading them also checks GAME_NET_ADDRESS (CheckNetAddressSetting), so that
+// every program refuses a bad one at start.
 #pragma once
 
 #include <cstdint>

@@ -184,7 +184,6 @@ void ReadSettingsAtStart() {
     Settings();
     Devices();
     hostcommon::PinnedClockSetting();
-    hostcommon::CheckNetAddressSetting();
     LoadInputScriptSetting();
 }
 
