@@ -124,10 +124,14 @@ TEST(GameWinceRuns, ABadSharedSettingEndsTheProgramAtStartWithStatusTwo) {
         {"GAME_NET_ADDRESS=localhost", "expected a numeric IPv4 or IPv6 address"},
     };
     for (const auto& [setting, expected] : cases) {
-        const testsupport::ChildResult r = testsupport::RunProgram(
-            GAME_WINCE_PATH, {},
-            {"GAME_HEADLESS=1", "GAME_DEVICE_ROOT=" + (folder / "device").string(), setting});
+        // A frame limit ends a run that wrongly goes on; a case of the same
+        // name replaces it.
         const std::size_t eq = setting.find('=');
+        std::vector<std::string> environment = {"GAME_HEADLESS=1", "GAME_MAX_FRAMES=4",
+                                                "GAME_DEVICE_ROOT=" + (folder / "device").string()};
+        std::erase_if(environment, [&](const std::string& e) { return e.rfind(setting.substr(0, eq + 1), 0) == 0; });
+        environment.push_back(setting);
+        const testsupport::ChildResult r = testsupport::RunProgram(GAME_WINCE_PATH, {}, environment);
         ASSERT_TRUE(r.exited) << setting;
         EXPECT_EQ(r.exitCode, 2) << setting;
         EXPECT_NE(r.err.find("bad setting " + setting.substr(0, eq) + "=\"" + setting.substr(eq + 1) + "\": " +
