@@ -21,19 +21,21 @@ set(RUNTIME_SHARED_SOURCES
   runtime/frame_times.cpp
   runtime/maths.cpp)
 
+# The command layers of the run-time core over the platform roles (input, line
+# editor, sound and music, platform queries, the common part of program end):
+# shared by the programs whose platform fills those roles.
+set(RUNTIME_COMMAND_SOURCES
+  runtime/engine_shutdown.cpp
+  runtime/input_commands.cpp
+  runtime/line_editor.cpp
+  runtime/platform_info.cpp
+  runtime/sound_commands.cpp)
+
 set(RUNTIME_GP2X_SOURCES
   runtime/string/working_dir_text.cpp
   runtime/directory_list.cpp
   runtime/library_registry.cpp
-  runtime/engine_log_stdout.cpp
-  runtime/engine_startup.cpp
-  runtime/frame_flip.cpp
-  runtime/input_commands.cpp
-  runtime/line_editor.cpp
-  runtime/music_state.cpp
-  runtime/platform_info.cpp
-  runtime/program_end.cpp
-  runtime/sound_commands.cpp)
+  runtime/engine_log_stdout.cpp)
 
 set(FILES_SOURCES
   files/archive_codec.cpp
@@ -116,7 +118,11 @@ set(PLATFORM_SHARED_SOURCES
 set(PLATFORM_GP2X_SOURCES
   platform/gp2x/gp2x_blitter.cpp
   platform/gp2x/gp2x_display.cpp
+  platform/gp2x/gp2x_frame_flip.cpp
   platform/gp2x/gp2x_input.cpp
+  platform/gp2x/gp2x_platform_info.cpp
+  platform/gp2x/gp2x_program_end.cpp
+  platform/gp2x/gp2x_startup.cpp
   platform/gp2x/sound_output.cpp
   platform/gp2x/upper_memory.cpp)
 
@@ -125,7 +131,8 @@ set(PLATFORM_GP2X_SOURCES
 set(HOST_COMMON_SOURCES
   host/common/frame_png.cpp
   host/common/frame_settings.cpp
-  host/common/frame_script.cpp)
+  host/common/frame_script.cpp
+  host/common/host_sleep.cpp)
 
 set(HOST_GP2X_SOURCES
   host/gp2x/blitter_engine.cpp

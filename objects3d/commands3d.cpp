@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "gfx2d/commands2d.h"
-#include "gfx2d/opengl_revovavi.h"
 #include "objects3d/revovavi3d.h"
+#include "platform/graphics_context.h"
 #include "runtime/array/byte_array.h"
 #include "runtime/array/num_array.h"
 #include "runtime/engine_log.h"

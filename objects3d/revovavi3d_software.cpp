@@ -12,6 +12,11 @@
 #include "softrender/matrix_stack.h"
 #include "softrender/render_context.h"
 
+void Revovavi3D::ApplyMatrix() {
+    UpdateMatrix();
+    swr::MultMatrix(CurrentLevel().combined.m);
+}
+
 void Revovavi3D::ClearZBuffer() {
     const swr::RenderContext& c = swr::gRenderContext;
     if (!c.depthBuffer || c.pitch <= 0 || c.rasterizer.bufferHeight <= 0) return;

@@ -1,6 +1,6 @@
-// Engine start-up on the handheld: the project options that the generated entry
-// stores, the command-line and project-name texts, GlobalInit, and the screen
-// mode commands.
+// Engine start-up: the project options that the generated entry stores, the
+// command-line and project-name texts, GlobalInit (each program's own body) and
+// the screen mode commands.
 #pragma once
 
 #include <cstdint>
@@ -29,5 +29,6 @@ int GlobalInit(void* instance, void* previousInstance, const char* commandLine, 
                const char* projectName);
 
 BasicString CmdGetCommandLine();
+// Each program's own: a new screen size and mode, then a few frames.
 void CmdSetScreen(BasicNumber width, BasicNumber height, BasicNumber fullscreen);
 BasicNumber CmdQueryFullscreen();

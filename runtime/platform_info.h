@@ -1,6 +1,7 @@
 // Answers to the questions a game may ask about the machine: the platform, a
 // graphics extension, the device identity, the hardware model, the local date
-// and time and the battery level.  Every answer is a text.
+// and time and the battery level.  Every answer is a text.  The command is
+// shared; the platform answers its own keys (PlatformAnswer, a role).
 #pragma once
 
 #include <ctime>
@@ -9,14 +10,6 @@
 
 // The key is upper-cased in place; unknown keys answer "NO_DATA".
 BasicString CmdPlatformInfo(BasicString& key);
-
-// 0..100, from /dev/batt, else from /dev/mmsp2adc, else 0.
-int ReadBatteryLevel();
-// Reads the 24 identity bytes from the bus's identity chip into buffer (at
-// least 25 bytes); 1 when all 24 were read.
-int ReadDeviceId(char* buffer);
-// 1 when the bus controller signals a finished transfer, 0 after 10,000,000 polls.
-int WaitBusTransfer();
 
 // The "TIME" answer for a broken-down local time: year-month-day h:m:s, each of
 // the last three two characters wide.

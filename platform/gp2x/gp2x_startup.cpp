@@ -12,6 +12,7 @@
 #include "platform/gp2x/sound_output.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/frame_flip.h"
+#include "runtime/frame_times.h"
 #include "runtime/maths.h"
 #include "runtime/numeric_convert.h"
 #include "runtime/program_end.h"
@@ -79,8 +80,6 @@ int GlobalInit(void* instance, void*, const char*, int, const char* projectName)
     return 0;
 }
 
-BasicString CmdGetCommandLine() { return BasicString(gCommandLine); }
-
 void CmdSetScreen(BasicNumber width, BasicNumber height, BasicNumber fullscreen) {
     gProjectOptions.screenWidth = conv::ToInt(static_cast<double>(width));
     gProjectOptions.screenHeight = conv::ToInt(static_cast<double>(height));
@@ -90,5 +89,3 @@ void CmdSetScreen(BasicNumber width, BasicNumber height, BasicNumber fullscreen)
                                     gProjectOptions.fullscreen);
     for (int i = 0; i < 5; ++i) CmdFlipFrame();
 }
-
-BasicNumber CmdQueryFullscreen() { return (gGraphics && gGraphics->fullscreen) ? 1 : 0; }
