@@ -134,6 +134,14 @@ set(HOST_COMMON_SOURCES
   host/common/frame_script.cpp
   host/common/host_sleep.cpp)
 
+# What the host layers of the two Windows-like programs share: the windows and
+# per-thread message queues, byte-wise UTF-16 names and the log writer.  They
+# depend on no program's build constants, so they are compiled once for both.
+set(HOST_COMMON_WINDOWS_SOURCES
+  host/common/log_writer.cpp
+  host/common/message_queue.cpp
+  host/common/wide_names.cpp)
+
 set(HOST_GP2X_SOURCES
   host/gp2x/blitter_engine.cpp
   host/gp2x/gp2x_chip.cpp
