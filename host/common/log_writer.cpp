@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,8 +33,17 @@ HostLogFile::~HostLogFile() { Close(); }
 
 bool HostLogFile::Open() {
     Close();
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd_ < 0) return false;
+    // Without waiting: a planted pipe must not hold the program up.  The log
+    // lives under a fixed name in a shared folder: anything but the
+    // user's own plain file there (a device, a pipe, another user's file, a
+    // hard link to some other file) was planted and is not written.
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) {
+        Close();
+        return false;
+    }
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         Close();
         return false;
