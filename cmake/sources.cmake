@@ -31,10 +31,16 @@ set(RUNTIME_COMMAND_SOURCES
   runtime/platform_info.cpp
   runtime/sound_commands.cpp)
 
-set(RUNTIME_GP2X_SOURCES
+# Run-time units over the C library and POSIX: the working folder, directory
+# listings and libraries loaded at run time, shared by the Linux programs that
+# open files by name (the handheld and the desktop).
+set(RUNTIME_POSIX_SOURCES
   runtime/string/working_dir_text.cpp
   runtime/directory_list.cpp
-  runtime/library_registry.cpp
+  runtime/library_registry.cpp)
+
+set(RUNTIME_GP2X_SOURCES
+  ${RUNTIME_POSIX_SOURCES}
   runtime/engine_log_stdout.cpp)
 
 set(FILES_SOURCES
@@ -49,44 +55,58 @@ set(FILES_SOURCES
   files/private_temp_folder.cpp
   files/wildcard.cpp)
 
-# The handheld's names without regard to letter case: its body of the
-# file-opening role and its file commands.
-set(FILES_GP2X_SOURCES
+# Names without regard to letter case: the file-opening role and the file
+# commands of the handheld and the desktop.
+set(FILES_NOCASE_SOURCES
   files/file_names.cpp)
 
-set(GFX2D_SOURCES
-  gfx2d/bitmap_font.cpp
+# The 2D command wrappers and the picture readers and writers, which every
+# program has; the desktop has its own graphics context on OpenGL.
+set(GFX2D_PORTABLE_SOURCES
   gfx2d/bmp_file.cpp
   gfx2d/builtin_font.cpp
   gfx2d/commands2d.cpp
+  gfx2d/picture_commands.cpp
+  gfx2d/png_read.cpp
+  gfx2d/png_write.cpp
+  gfx2d/rgba_image.cpp)
+
+# The software graphics context of the handheld and the pocket device.
+set(GFX2D_SOFTWARE_SOURCES
+  gfx2d/bitmap_font.cpp
   gfx2d/frame_present.cpp
   gfx2d/graphics_context.cpp
   gfx2d/image_saving.cpp
   gfx2d/offscreen_targets.cpp
-  gfx2d/picture_commands.cpp
-  gfx2d/png_read.cpp
-  gfx2d/png_write.cpp
   gfx2d/polygons.cpp
   gfx2d/primitives2d.cpp
-  gfx2d/rgba_image.cpp
   gfx2d/sprites.cpp
   gfx2d/surface565.cpp
   gfx2d/surface565_collision.cpp
   gfx2d/surface565_transform.cpp
   gfx2d/text.cpp)
 
-set(OBJECTS3D_SOURCES
+set(GFX2D_SOURCES ${GFX2D_PORTABLE_SOURCES} ${GFX2D_SOFTWARE_SOURCES})
+
+# The 3D objects every program has; their drawing through the software
+# renderer (the renderer's batches and the members that draw) is the software
+# programs' (OBJECTS3D_SOFTWARE_SOURCES).
+set(OBJECTS3D_PORTABLE_SOURCES
   objects3d/commands3d.cpp
   objects3d/matrix4f.cpp
   objects3d/matrix_levels.cpp
-  objects3d/mesh_batches.cpp
   objects3d/mesh_finalise.cpp
   objects3d/mesh_object.cpp
   objects3d/mesh_object_x.cpp
   objects3d/object_builder.cpp
   objects3d/packed_normal_table.cpp
-  objects3d/revovavi3d.cpp
+  objects3d/revovavi3d.cpp)
+
+set(OBJECTS3D_SOFTWARE_SOURCES
+  objects3d/mesh_batches.cpp
   objects3d/revovavi3d_software.cpp)
+
+set(OBJECTS3D_SOURCES ${OBJECTS3D_PORTABLE_SOURCES} ${OBJECTS3D_SOFTWARE_SOURCES})
 
 set(PATHFIND_SOURCES
   pathfind/astar_planner.cpp
@@ -153,6 +173,43 @@ set(HOST_GP2X_SOURCES
 
 set(HOST_NETLIB_SOURCES
   host/netlib/nl.cpp)
+
+# The desktop platform layer: start-up, the flip, program end, the error log,
+# the debugger hook, input, sound, music and movies, the file requester and
+# program launching, the platform queries; and the OpenGL renderer's graphics
+# context (the drawing members are stand-ins until the 2D drawing on OpenGL).
+set(PLATFORM_WIN32_SOURCES
+  platform/win32/debugger_hook.cpp
+  platform/win32/error_log.cpp
+  platform/win32/program_launch.cpp
+  platform/win32/win32_frame_flip.cpp
+  platform/win32/win32_input.cpp
+  platform/win32/win32_music.cpp
+  platform/win32/win32_platform_info.cpp
+  platform/win32/win32_program_end.cpp
+  platform/win32/win32_sound.cpp
+  platform/win32/win32_startup.cpp
+  platform/win32/gl/drawing_stand_ins.cpp
+  platform/win32/gl/frame_present.cpp
+  platform/win32/gl/gl_extensions.cpp
+  platform/win32/gl/gl_window.cpp
+  platform/win32/gl/graphics_context.cpp
+  platform/win32/gl/revovavi3d_stand_ins.cpp)
+
+# The desktop's host layer over SDL2, SDL2_mixer, EGL and POSIX.
+set(HOST_WIN32_SOURCES
+  host/win32/audio_sink.cpp
+  host/win32/desktop_window.cpp
+  host/win32/dialogs.cpp
+  host/win32/host_process.cpp
+  host/win32/input_devices.cpp
+  host/win32/input_script.cpp
+  host/win32/media_window.cpp)
+
+# The game's generated entry and the desktop's main around it.
+set(GAME_ENTRY_WIN32_SOURCES
+  game/program_entry.cpp
+  game/win32_main.cpp)
 
 # The game's generated entry and the handheld's main around it.
 set(GAME_ENTRY_GP2X_SOURCES

@@ -275,8 +275,3 @@ void SetShadeRamp3D(NumArray& array) {
 void AppendMatrix3D(NumArray& array) {
     if (g3D) g3D->AppendMatrix(array);
 }
-
-void WriteErrorLog(const char* text) {
-    if (gProjectOptions.debug) LogFormat("%s\n", text);
-    else LogLine(text);
-}
