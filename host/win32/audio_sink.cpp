@@ -225,6 +225,15 @@ int SoundBufferCount() {
     return static_cast<int>(s.buffers.size());
 }
 
+bool SoundBufferVoice(int buffer, MixVoice& voice) {
+    Sink& s = TheSink();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto it = s.buffers.find(buffer);
+    if (it == s.buffers.end()) return false;
+    voice = it->second.voice;
+    return true;
+}
+
 void GainsOf(std::int32_t volume, std::int32_t pan, float& left, float& right) {
     const float level = Attenuation(volume);
     left = level * Attenuation(pan > 0 ? -pan : 0);

@@ -59,6 +59,9 @@ bool SetSoundBufferPan(int buffer, std::int32_t pan);
 bool SoundBufferPlaying(int buffer, bool& playing);
 // How many buffers exist (tests).
 int SoundBufferCount();
+// A copy of a buffer's voice as the device mixes it now (tests pull samples
+// from it with MixVoices); false when the buffer does not exist.
+bool SoundBufferVoice(int buffer, struct MixVoice& voice);
 
 // One voice of the mixing: a buffer's data with its format, its position in
 // frames of that format (a fraction between frames is carried), the two gains
