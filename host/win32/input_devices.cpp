@@ -542,8 +542,8 @@ void PumpInputEvents(hostcommon::WindowId window) {
 
 int ScanCodeOfName(const std::string& name) {
     if (name.empty()) return -1;
-    if (name[0] == '#') {
-        const std::string digits = name.substr(1);
+    if (name.size() > 4 && (name.compare(0, 4, "SCAN") == 0 || name.compare(0, 4, "scan") == 0)) {
+        const std::string digits = name.substr(4);
         if (digits.empty() || digits.size() > 3 ||
             !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
             return -1;

@@ -121,8 +121,8 @@ void ResetInputState();
 void PumpInputEvents(hostcommon::WindowId window);
 
 // The scan code of a key name ("ESCAPE", "LEFT", "A", "1", "F4", "LMENU" or
-// "LALT", any letter case), or of "#" and a number 0..255 ("#129"); -1 when it
-// names none.
+// "LALT", any letter case), or of "SCAN" and a number 0..255 ("SCAN129"); -1
+// when it names none.
 int ScanCodeOfName(const std::string& name);
 
 }  // namespace win32host

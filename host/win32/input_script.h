@@ -22,7 +22,7 @@
 //   <frame> deactivate | activate  another window takes the focus, or gives
 //                                  it back
 // Keys are named as input_devices.h's ScanCodeOfName takes them ("LEFT",
-// "ESCAPE", "LALT", "F4", "A", "#129").  A frame number counts the frames shown
+// "ESCAPE", "LALT", "F4", "A", "SCAN129").  A frame number counts the frames shown
 // so far (desktop_window.h).  The joysticks a script names are attached as
 // virtual joysticks when it is loaded, before the program looks for joysticks.
 #pragma once

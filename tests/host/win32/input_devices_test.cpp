@@ -29,8 +29,8 @@ TEST_F(InputDevices, KeyNamesGiveScanCodes) {
     const Case cases[] = {
         {"ESCAPE", 1}, {"escape", 1}, {"Esc", 1},     {"1", 2},        {"0", 11},      {"A", 30},
         {"Z", 44},     {"LALT", 56},  {"LMENU", 56},  {"F4", 62},      {"SPACE", 57},  {"LEFT", 203},
-        {"RIGHT", 205}, {"UP", 200},  {"DOWN", 208},  {"NUMPADENTER", 156}, {"#0", 0}, {"#129", 129},
-        {"#255", 255}, {"#256", -1},  {"#", -1},      {"#12a", -1},    {"#0001", -1},  {"", -1},
+        {"RIGHT", 205}, {"UP", 200},  {"DOWN", 208},  {"NUMPADENTER", 156}, {"SCAN0", 0}, {"scan129", 129},
+        {"SCAN255", 255}, {"SCAN256", -1}, {"SCAN", -1}, {"SCAN12a", -1}, {"SCAN0001", -1}, {"#1", -1},  {"", -1},
         {"NOSUCHKEY", -1}, {"F13", -1}, {"-1", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(ScanCodeOfName(c.name), c.code) << c.name;
