@@ -1,6 +1,7 @@
 // A small program written the way the translator writes one, on the desktop's
 // engine, for the end-to-end tests.  Its first argument says what it does:
-//   report        prints what start-up left behind, then ends with END
+//   report        prints what start-up left behind (with the pixel format's
+//                 alpha bits and the OpenGL features found), then ends with END
 //   frames        flips frames for ever, printing each frame's number and the
 //                 keys 1, 56, 62, 129, 203 and 57 that are down (the input
 //                 script ends it); "frames noexit" clears the exit setting first
@@ -58,6 +59,9 @@ void Report() {
                                            MusicArchive ? 1 : 0);
     std::printf("paused %d pause on deactivate %d\n", gPaused, gPauseOnDeactivate);
     std::printf("pointer shown %d\n", gInput->pointerShown);
+    GLint alpha = -1;
+    glGetIntegerv(GL_ALPHA_BITS, &alpha);
+    std::printf("alpha bits %d framebuffer objects %d\n", alpha, gGl.hasFramebufferObjects ? 1 : 0);
     std::printf("platform %s %s %s %s\n", CmdPlatformInfoText("").c_str(),
                 CmdPlatformInfoText("glext:GL_ARB_multitexture").c_str(),
                 CmdPlatformInfoText("GLEXT:GL_ARB_multitex").c_str(), CmdPlatformInfoText("battery").c_str());

@@ -84,6 +84,7 @@ TEST_F(DesktopProgram, StartUpLeavesTheWindowTheEngineAndAFreshLog) {
         "singletons 1",
         "paused 0 pause on deactivate 1",
         "pointer shown 1",
+        "alpha bits 8 framebuffer objects 1",
         "platform WIN32 1 0 NO_DATA",
     };
     EXPECT_EQ(out, expected);
@@ -94,6 +95,33 @@ TEST_F(DesktopProgram, StartUpLeavesTheWindowTheEngineAndAFreshLog) {
     const ChildResult hidden = Run({"report", "hidden"});
     ASSERT_TRUE(hidden.exited);
     EXPECT_NE(hidden.out.find("visible 0\n"), std::string::npos) << "show command 0 hides the window";
+}
+
+TEST_F(DesktopProgram, HostSwitchesTakeAlphaBitsAndExtensionsAway) {
+    const ChildResult r = Run({"report"}, {"GAME_GL_NO_ALPHA=1",
+                                           "MESA_EXTENSION_OVERRIDE=-GL_EXT_framebuffer_object -GL_ARB_multitexture"});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("alpha bits 0 framebuffer objects 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("platform WIN32 0 0 NO_DATA\n"), std::string::npos)
+        << "a hidden extension is not there, though its entry points are still found by name";
+}
+
+TEST_F(DesktopProgram, OddEnvironmentValuesAreTakenSafely) {
+    const std::vector<std::vector<std::string>> environments = {
+        {"GAME_MAX_FRAMES=banana", "GAME_SAVE_FRAMES=,,x,-5,99999999999999999999", "GAME_CLOCK_MS=nan"},
+        {"GAME_MAX_FRAMES=-7", "GAME_FRAME_DIR=/no/such/folder", "GAME_SAVE_FRAMES=1", "GAME_CLOCK_MS=1e308"},
+        {"GAME_INPUT_SCRIPT=", "GAME_FILE_DIALOG=", "GAME_NO_DIRECTINPUT=yes", "GAME_GL_NO_ALPHA=0"},
+    };
+    for (const auto& environment : environments) {
+        const ChildResult r = Run({"report"}, environment);
+        ASSERT_TRUE(r.exited) << environment[0];
+        EXPECT_EQ(r.exitCode, 0) << environment[0];
+        EXPECT_EQ(r.out.rfind("Init OK", 0), 0u) << r.out;
+    }
+    const ChildResult broken = Run({"report"}, {"GAME_INPUT_SCRIPT=" + (dir_ / "missing.txt")});
+    ASSERT_TRUE(broken.exited);
+    EXPECT_EQ(broken.exitCode, 2) << "a script that cannot be read ends the program before it starts";
 }
 
 TEST_F(DesktopProgram, TheExitKeysAndTheClosedWindowEndTheProgram) {

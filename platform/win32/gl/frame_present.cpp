@@ -59,7 +59,6 @@ double OpenGLRevovavi::PresentFrame() {
         ClockSpinHint(clockBase);
         if (clockBase - ClockNow() > kSleepAboveMs) SleepMs(1);
     }
-    clockBase += framePeriod;
-    while (framePeriod > 0.0 && now > clockBase) clockBase += framePeriod;
+    clockBase = NextFrameDeadline(clockBase, framePeriod, now);
     return (now - entry) + 1.0;
 }
