@@ -68,7 +68,7 @@ Bytes Data(std::size_t n) { return Bytes(n, 0x11); }
 
 bool Layout(const Bytes& file, WavLayout& layout) {
     std::FILE* f = std::tmpfile();
-    std::fwrite(file.data(), 1, file.size(), f);
+    if (!file.empty()) std::fwrite(file.data(), 1, file.size(), f);
     std::fflush(f);
     const bool ok = ReadWavLayout(f, layout);
     std::fclose(f);
