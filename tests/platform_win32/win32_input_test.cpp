@@ -212,4 +212,27 @@ TEST_F(DesktopInput, WithoutTheDeviceInterfaceTwoJoysticksArePlainAndCentred) {
     EXPECT_EQ(t.x, 5);
 }
 
+TEST_F(DesktopInput, TheJoystickAndPointerCommandsTakeAnyNumber) {
+    const int index = AttachVirtualJoystick("Pad");
+    ASSERT_GE(index, 0);
+    SetVirtualJoystickAxis(index, 0, 32767);
+    Open();
+    const double odd[] = {std::nan(""), 1e30, -1e30, -1, 10, 255, 256 + static_cast<double>(index),
+                          std::numeric_limits<double>::infinity()};
+    for (double n : odd) {
+        EXPECT_LE(std::fabs(CmdJoystickX(n)), 1.0) << n;
+        EXPECT_GE(CmdJoystickButton(n, n), 0) << n;
+        EXPECT_GE(CmdJoystickHatX(n), -1) << n;
+        CmdJoystickName(n);
+        CmdForceFeedback(n, n, n, n);
+        EXPECT_GE(CmdPointerAxis(n), -32768) << n;
+    }
+    EXPECT_EQ(CmdJoystickX(index), 1.0) << "the axis divided by 32767";
+    EXPECT_EQ(CmdJoystickX(index + 256.0), 1.0) << "the number's low byte";
+    BasicNumber x = -1, y = -1, b1 = -1, b2 = -1;
+    CmdPointerState(x, y, b1, b2);
+    EXPECT_GE(x, 0);
+    EXPECT_GE(y, 0);
+}
+
 }  // namespace

@@ -139,4 +139,31 @@ TEST_F(InputScriptTest, JoysticksNamedAreAttachedAndMoved) {
     CloseJoystick(second);
 }
 
+TEST_F(InputScriptTest, RandomTextIsReadOrRefusedButNeverMisread) {
+    const char* words[] = {"0", "1", "99999999999999999999", "-3", "down", "up", "tap", "move", "press", "click",
+                           "wheel", "joystick", "axis", "button", "hat", "close", "LEFT", "SCAN300", "#", "\t",
+                           "left", "nan", "1e9", "9", "32767", "-32769", "upleft", "\r", "\x01"};
+    std::uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(next() % 40);
+        for (int i = 0; i < length; ++i) {
+            text += words[next() % (sizeof words / sizeof words[0])];
+            text += (next() % 5 == 0) ? "\n" : " ";
+        }
+        InputScript s;
+        std::string error;
+        if (s.Parse(text, error)) {
+            for (const ScriptEvent& e : s.Events()) {
+                EXPECT_GE(e.frame, 0);
+                EXPECT_LE(e.joystick, 9);
+                for (int code : e.codes) EXPECT_TRUE(code >= 0 && code <= 255);
+            }
+        } else {
+            EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+        }
+    }
+}
+
 }  // namespace
