@@ -48,6 +48,7 @@ set(FILES_SOURCES
   files/archive_directory.cpp
   files/file_access.cpp
   files/file_channels.cpp
+  files/file_replacement.cpp
   files/file_statics.cpp
   files/ini_file.cpp
   files/line_file.cpp
@@ -92,13 +93,19 @@ set(GFX2D_SOURCES ${GFX2D_PORTABLE_SOURCES} ${GFX2D_SOFTWARE_SOURCES})
 # renderer (the renderer's batches and the members that draw) is the software
 # programs' (OBJECTS3D_SOFTWARE_SOURCES).
 set(OBJECTS3D_PORTABLE_SOURCES
+  objects3d/collision_commands.cpp
+  objects3d/collision_geometry.cpp
+  objects3d/collision_queries.cpp
   objects3d/commands3d.cpp
+  objects3d/ddd_file.cpp
+  objects3d/ddda_file.cpp
   objects3d/matrix4f.cpp
   objects3d/matrix_levels.cpp
   objects3d/mesh_finalise.cpp
   objects3d/mesh_object.cpp
   objects3d/mesh_object_x.cpp
   objects3d/object_builder.cpp
+  objects3d/object_loading.cpp
   objects3d/packed_normal_table.cpp
   objects3d/revovavi3d.cpp)
 
@@ -115,7 +122,11 @@ set(PATHFIND_SOURCES
   pathfind/plan_grid_path.cpp)
 
 set(NET_SOURCES
-  net/net_session.cpp)
+  net/http_get.cpp
+  net/net_commands.cpp
+  net/net_message.cpp
+  net/net_session.cpp
+  net/network_thread.cpp)
 
 set(SOFTRENDER_SOURCES
   softrender/fixed_math.cpp
@@ -172,7 +183,10 @@ set(HOST_GP2X_SOURCES
   host/gp2x/input_script.cpp)
 
 set(HOST_NETLIB_SOURCES
-  host/netlib/nl.cpp)
+  host/netlib/nl_address.cpp
+  host/netlib/nl_core.cpp
+  host/netlib/nl_group.cpp
+  host/netlib/nl_socket.cpp)
 
 # The desktop platform layer: start-up, the flip, program end, the error log,
 # the debugger hook, input, sound, music and movies, the file requester and

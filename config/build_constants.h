@@ -23,7 +23,6 @@ inline constexpr int kGrowArrayStep = 128;
 inline constexpr int kGrowArrayMinCapacity = 512;
 inline constexpr int kNetBufferSize = 1044;     // header, payload area and three spare bytes
 inline constexpr int kNetSendExtra = 20;        // bytes sent besides the payload
-inline constexpr int kNetMinAccepted = 20;      // shortest read taken as a message
 inline constexpr const char* kProgramName = "game_gp2x";
 #elif defined(GAME_BUILD_WINCE)
 inline constexpr Program kProgram = Program::WinCE;
@@ -33,7 +32,6 @@ inline constexpr int kGrowArrayStep = 10;
 inline constexpr int kGrowArrayMinCapacity = 4;
 inline constexpr int kNetBufferSize = 1044;
 inline constexpr int kNetSendExtra = 20;
-inline constexpr int kNetMinAccepted = 20;
 inline constexpr const char* kProgramName = "game_wince";
 #else
 inline constexpr Program kProgram = Program::Win32;
@@ -43,7 +41,6 @@ inline constexpr int kGrowArrayStep = 128;
 inline constexpr int kGrowArrayMinCapacity = 512;
 inline constexpr int kNetBufferSize = 1041;
 inline constexpr int kNetSendExtra = 17;
-inline constexpr int kNetMinAccepted = 17;
 inline constexpr const char* kProgramName = "game_win32";
 #endif
 
@@ -57,6 +54,10 @@ inline constexpr bool kLogNameLookups = kProgram != Program::Win32;
 
 inline constexpr int kNetHeaderSize = 17;
 inline constexpr int kNetMaxPayload = 1024;
+// Every program takes a read of a header's length as a message, so the short
+// messages of the desktop program (17 bytes and a payload) are understood by
+// the two programs that send three spare bytes more.
+inline constexpr int kNetMinAccepted = kNetHeaderSize;
 
 static_assert(kTextGrowth > 0 && (kTextGrowth & (kTextGrowth - 1)) == 0,
               "the text growth step is a power of two");

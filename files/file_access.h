@@ -10,6 +10,7 @@
 // folder (private_temp_folder.h) under TempFolderBase.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -24,6 +25,10 @@ std::FILE* OpenFileForWriting(const char* name, BasicString* opened = nullptr);
 // The named file for binary writing at its end, created when missing; null
 // when nothing could be opened.
 std::FILE* OpenFileForAppending(const char* name);
+// Makes the named file hold exactly these bytes, replacing it only by a
+// complete new file (file_replacement.h): 1 written; 0 when it was not, the
+// old file then unchanged.
+int ReplaceFileContents(const char* name, const std::uint8_t* data, std::size_t size);
 // Deletes the named file: 0 when it was deleted, -1 when not.
 int RemoveFile(const char* name);
 // The folder under which the engine makes its private temporary folders, as a

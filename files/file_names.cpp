@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "files/file_replacement.h"
 #include "runtime/engine_log.h"
 
 namespace {
@@ -138,6 +139,24 @@ std::FILE* OpenFileForWriting(const char* written, BasicString* opened) {
     }
     if (f && opened) opened->AssignText(name);
     return f;
+}
+
+int ReplaceFileContents(const char* name, const std::uint8_t* data, std::size_t size) {
+    // A file whose name differs only in letter case is the one replaced, so
+    // no second file appears beside it.
+    BasicString resolved;
+    const bool found = GetNoCaseName4Input(name, resolved) == 1;
+    ReplaceResult result = ReplaceFileWith(found ? resolved.CStr() : name, data, size);
+    if (!found || result == ReplaceResult::NotCreated) {
+        if (found) result = ReplaceFileWith(name, data, size);
+        LogFormat("ok, write mode - simply fopen now (%d)\n", result == ReplaceResult::NotCreated ? 0 : 1);
+        if (result == ReplaceResult::NotCreated) result = ReplaceFileWith(name, data, size);
+    }
+    if (result != ReplaceResult::Replaced) {
+        LogFormat("can't write to file: %s\n", name);
+        return 0;
+    }
+    return 1;
 }
 
 std::FILE* OpenFileForAppending(const char* name) {

@@ -30,7 +30,9 @@ std::FILE* OpenForReadingNoCase(const char* name);
 
 // The handheld's OpenFileForWriting: the file of exactly this name is deleted,
 // a file whose name differs only in case is reused, else the name is created.
-// Its OpenFileForAppending appends to the file GetNoCaseName4Input finds
+// Its ReplaceFileContents writes over the file GetNoCaseName4Input finds, else
+// the name, logging as OpenFileForWriting does, and "can't write to file: "
+// with the name also when a write fails.  Its OpenFileForAppending appends to the file GetNoCaseName4Input finds
 // (without its log lines), else creates the name; RemoveFile removes the name
 // as written; TempFolderBase is $TMPDIR, or /tmp when that is unset or empty.
 

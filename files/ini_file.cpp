@@ -71,21 +71,24 @@ void ParseLine(const std::string& line, IniSection& pending, GrowArray<IniSectio
 }  // namespace
 
 void IniFile::Load(BasicString& fileName) {
-    dirty = 0;
-    name.AssignText("");
-    sections.Release();
-
     const BasicString asked(fileName);
     BasicString found;
     if (ResolveMediaFile(DataArchive, asked, found)) fileName.Assign(found);
-    sections.growStep = 16;
-    sections.minCapacity = 8;
+    LoadFile(fileName.CStr());
     // A file found in the archive is read from its temporary copy but belongs
     // to the name the program asked for.
     name.Assign(asked);
+}
+
+void IniFile::LoadFile(const char* path) {
+    dirty = 0;
+    sections.Release();
+    sections.growStep = 16;
+    sections.minCapacity = 8;
+    name.AssignText(path);
 
     FileChannel reader;
-    if (!reader.OpenRead(fileName.CStr())) return;
+    if (!reader.OpenRead(path)) return;
     IniSection pending;
     pending.keys.growStep = 32;
     pending.keys.minCapacity = 32;

@@ -36,6 +36,11 @@ public:
     // read (the name itself, or a member extracted from the archive); the INI
     // is saved to the name as the caller gave it.
     void Load(BasicString& fileName);
+    // Empties the INI and parses the file of this name as it is, without the
+    // archive (for a file that was already resolved, such as a member
+    // extracted from it, which another resolution would delete).  The INI
+    // takes the path as its name.
+    void LoadFile(const char* path);
     // Writes the INI to its name when it was changed and has a name.
     void Save();
     // Releases the name and the sections.

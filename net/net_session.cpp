@@ -1,24 +1,41 @@
-// Session record life cycle and the message send rule.
+// Session record life cycle: creation at start-up, the reset before a new
+// session, and the release at program end; the player image.
 #include "net/net_session.h"
 
 #include <cstring>
+#include <vector>
 
-#include "platform/platform_roles.h"
+#include "net/network_thread.h"
+
+void NetPlayer::SetName(const char* text) {
+    std::memset(name, 0, sizeof name);
+    if (!text) return;
+    std::size_t n = ::strnlen(text, sizeof name - 1);
+    std::memcpy(name, text, n);
+}
 
 namespace {
-constexpr unsigned char kTag[4] = {'Q', 'R', 'V', 'L'};
+void PutInt(unsigned char* at, std::int32_t v) {
+    auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(u >> (8 * i));
+}
+}  // namespace
+
+void WritePlayerImage(const NetPlayer& player, unsigned char* image) {
+    std::memset(image, 0, kPlayerImageSize);
+    PutInt(image, player.socket);
+    PutInt(image + 4, player.id);
+    image[8] = player.internal;
+    image[9] = 0;
+    std::memcpy(image + 10, player.name, kPlayerNameSize);
+    image[10 + kPlayerNameSize - 1] = 0;
 }
 
-void NetMessage::SetTag() { std::memcpy(bytes, kTag, 4); }
-bool NetMessage::HasTag() const { return std::memcmp(bytes, kTag, 4) == 0; }
-
-std::uint32_t NetMessage::Word(int at) const {
-    return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
-
-void NetMessage::SetWord(int at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(v >> (8 * i));
+void ReadPlayerImage(const unsigned char* image, NetPlayer& player) {
+    player.internal = image[8];
+    player.reserved = 0;
+    std::memcpy(player.name, image + 10, kPlayerNameSize);
+    player.name[kPlayerNameSize - 1] = 0;
 }
 
 NetSession* CreateNetSession() {
@@ -27,21 +44,11 @@ NetSession* CreateNetSession() {
     return s;
 }
 
-bool SendNetMessage(NLsocket socket, NetMessage& message) {
-    message.SetTag();
-    int total = message.SendSize();
-    if (total > build::kNetBufferSize) total = build::kNetBufferSize;
-    int sent = 0;
-    while (sent < total) {
-        NLint w = nlWrite(socket, message.bytes + sent, total - sent);
-        if (w == NL_INVALID) {
-            w = nlWrite(socket, message.bytes + sent, total - sent);
-            return w != NL_INVALID && sent + w >= total;
-        }
-        if (w <= 0) return false;
-        sent += w;
-    }
-    return true;
+NLsocket ServerSocketOf(NetSession* s) {
+    nlMutexLock(&s->mutex);
+    NLsocket socket = s->serverSocket;
+    nlMutexUnlock(&s->mutex);
+    return socket;
 }
 
 void FreeMessageList(NetList<NetMessageNode>& list) {
@@ -53,38 +60,19 @@ void FreeMessageList(NetList<NetMessageNode>& list) {
     list.count = 0;
 }
 
+void FreePlayer(NetList<NetPlayer>& list, NetPlayer* player) {
+    list.Unlink(player);
+    FreeMessageList(player->messages);
+    delete player;
+}
+
 void FreePlayerList(NetList<NetPlayer>& list) {
-    while (list.head) {
-        NetPlayer* p = list.head;
-        list.Unlink(p);
-        FreeMessageList(p->messages);
-        delete p;
-    }
+    while (list.head) FreePlayer(list, list.head);
     list.count = 0;
 }
 
-void ShutdownNetSession(NetSession* s) {
-    if (!s) return;
-    // Tell the host which of our players leave, while the thread still runs.
-    for (NetPlayer* p = s->localPlayers.head; p; p = p->next) {
-        if (p->id < 0) continue;
-        NetMessage m;
-        m.SetType(NetMsgRemove);
-        m.SetLength(0);
-        m.SetTo(0);
-        m.SetFrom(static_cast<std::uint32_t>(p->id));
-        SendNetMessage(s->serverSocket, m);
-    }
-    nlMutexLock(&s->mutex);
-    s->stopRequested = 1;
-    nlMutexUnlock(&s->mutex);
-    for (;;) {
-        nlMutexLock(&s->mutex);
-        bool running = s->running != 0;
-        nlMutexUnlock(&s->mutex);
-        if (!running) break;
-        SleepMs(50);
-    }
+namespace {
+void CloseSessionSockets(NetSession* s) {
     if (s->listenSocket != -1) {
         nlClose(s->listenSocket);
         s->listenSocket = -1;
@@ -93,6 +81,45 @@ void ShutdownNetSession(NetSession* s) {
         nlClose(s->serverSocket);
         s->serverSocket = -1;
     }
+}
+}  // namespace
+
+void ResetNetSession(NetSession* s) {
+    StopNetworkThread(s);
+    CloseSessionSockets(s);
+    FreePlayerList(s->localPlayers);
+    FreePlayerList(s->hostPlayers);
+    s->network = NL_IP;
+    s->connectionType = NL_RELIABLE_PACKETS;
+    s->nextId = kFirstPlayerId;
+    s->ownId = -1;
+    nlShutdown();
+    if (nlInit()) {
+        nlSelectNetwork(NL_IP);
+        // The thread reads its sockets without waiting, whatever an HTTP call
+        // of this session asked of the library.
+        nlDisable(NL_BLOCKING_IO);
+    }
+}
+
+void ShutdownNetSession(NetSession* s) {
+    if (!s) return;
+    // Tell the host which of our players leave, while the thread still runs.
+    // The ids are gathered under the mutex (the thread frees dropped players)
+    // and sent without it.
+    std::vector<std::int32_t> ids;
+    nlMutexLock(&s->mutex);
+    for (NetPlayer* p = s->localPlayers.head; p; p = p->next)
+        if (p->id >= 0) ids.push_back(p->id);
+    nlMutexUnlock(&s->mutex);
+    NLsocket server = ServerSocketOf(s);
+    for (std::int32_t id : ids) {
+        NetMessage m;
+        m.SetHeader(NetMsgRemove, 0, 0, static_cast<std::uint32_t>(id));
+        SendNetMessage(server, m);
+    }
+    StopNetworkThread(s);
+    CloseSessionSockets(s);
     nlShutdown();
     nlMutexDestroy(&s->mutex);
     FreeMessageList(s->replies);

@@ -1,55 +1,27 @@
-// Session records of the networking subsystem: the tagged message, the player
-// and queue nodes, and the one session record that start-up creates and program
-// end releases.  Messages are byte buffers laid out as they travel: "QRVL", a
-// type byte, then length, receiver and sender as little-endian 32-bit words,
-// then up to 1024 payload bytes.
+// Session records of the networking subsystem: the player and queue nodes, the
+// player image that announces a player to the host, and the one session record
+// that start-up creates and program end releases.
+//
+// A session is a star: one instance hosts, and every instance, the host
+// included, keeps one connection to the host (`serverSocket`).  The session
+// thread (network_thread.h) moves messages between the sockets and the queues
+// here; the commands (net_commands.h) fill and empty the queues.  The mutex
+// guards the local players with their ids and queues, the replies and the two
+// thread flags; the inbox and the registered players belong to the thread
+// while it runs.
 #pragma once
 
 #include <cstdint>
 
-#include "config/build_constants.h"
 #include "host/netlib/nl.h"
-
-// Message types.
-enum NetMessageType : std::uint8_t {
-    NetMsgPlayer = 1,
-    NetMsgPlayerId = 2,
-    NetMsgText = 3,
-    NetMsgRemove = 4,
-    NetMsgCount = 101,
-    NetMsgNthId = 102,
-    NetMsgName = 103,
-    NetMsgCheck = 104,
-};
-
-struct NetMessage {
-    unsigned char bytes[build::kNetBufferSize] = {};
-
-    std::uint8_t Type() const { return bytes[4]; }
-    std::uint32_t Length() const { return Word(5); }
-    std::uint32_t To() const { return Word(9); }
-    std::uint32_t From() const { return Word(13); }
-    unsigned char* Data() { return bytes + build::kNetHeaderSize; }
-    const unsigned char* Data() const { return bytes + build::kNetHeaderSize; }
-
-    void SetType(std::uint8_t type) { bytes[4] = type; }
-    void SetLength(std::uint32_t v) { SetWord(5, v); }
-    void SetTo(std::uint32_t v) { SetWord(9, v); }
-    void SetFrom(std::uint32_t v) { SetWord(13, v); }
-    void SetTag();
-    bool HasTag() const;
-
-    // Bytes one send carries for this message in this program.
-    int SendSize() const { return static_cast<int>(Length()) + build::kNetSendExtra; }
-
-private:
-    std::uint32_t Word(int at) const;
-    void SetWord(int at, std::uint32_t v);
-};
+#include "net/net_message.h"
 
 struct NetMessageNode {
     NetMessageNode* prev = nullptr;
     NetMessageNode* next = nullptr;
+    // Where the thread read the message: a client connection of the host, or
+    // -1 for this instance's own connection to its host.
+    NLsocket origin = -1;
     NetMessage message;
 };
 
@@ -75,19 +47,37 @@ struct NetList {
     }
 };
 
+// Player ids and states.
+inline constexpr std::int32_t kPlayerNew = -1;        // not yet announced
+inline constexpr std::int32_t kPlayerDropped = -2;    // the thread frees it
+inline constexpr std::int32_t kPlayerWaiting = -3;    // announced, waiting for its id
+inline constexpr std::int32_t kFirstPlayerId = 101;
+inline constexpr int kPlayerNameSize = 128;           // with the terminator
+
 struct NetPlayer {
     NetPlayer* prev = nullptr;
     NetPlayer* next = nullptr;
-    std::int32_t socket = -1;
-    std::int32_t id = -1;  // -1 new, -3 waiting for its id, -2 to be dropped, 101.. assigned
-    std::uint8_t internal = 0;
+    std::int32_t socket = -1;  // on the host: the connection it was announced on
+    std::int32_t id = kPlayerNew;
+    std::uint8_t internal = 0;  // the session's own player for requests
     std::uint8_t reserved = 0;
-    char name[128] = {};
+    char name[kPlayerNameSize] = {};
     NetList<NetMessageNode> messages;
+
+    // Copies the name, cut to 127 bytes.
+    void SetName(const char* text);
 };
 
+// The player image: the 152-byte payload of a NetMsgPlayer message.
+inline constexpr int kPlayerImageSize = 152;
+// socket and id (as the player holds them), internal, reserved 0, the name
+// field; padding and the 12 bytes of queue bookkeeping are zeros.
+void WritePlayerImage(const NetPlayer& player, unsigned char* image);
+// What the host keeps of an image: internal and the name (always terminated).
+void ReadPlayerImage(const unsigned char* image, NetPlayer& player);
+
 struct NetSession {
-    std::int32_t nextId = 101;
+    std::int32_t nextId = kFirstPlayerId;
     std::int32_t ownId = -1;
     std::uint8_t isHost = 0;
     NLsocket listenSocket = -1;
@@ -111,12 +101,18 @@ NetSession* CreateNetSession();
 // mutex destroyed, every list freed and the record deleted.
 void ShutdownNetSession(NetSession* session);
 
-// Sends the message on the socket: tag, then the program's send size, in as many
-// writes as it takes; a failed write is issued once more and the send ends there.
-// Returns true when every byte went out.
-bool SendNetMessage(NLsocket socket, NetMessage& message);
+// Ends the current session before a new one is set up: the thread stopped and
+// awaited, both sockets closed, every player freed with its messages, the ids
+// started again, and the network library set up afresh (IP, no blocking reads).
+void ResetNetSession(NetSession* session);
+
+// The connection to the host, read under the mutex (the thread clears it when
+// the host's sockets fail).
+NLsocket ServerSocketOf(NetSession* session);
 
 // Frees every node of a message list.
 void FreeMessageList(NetList<NetMessageNode>& list);
 // Frees every player of a list with its messages.
 void FreePlayerList(NetList<NetPlayer>& list);
+// Unlinks one player from its list and frees it with its messages.
+void FreePlayer(NetList<NetPlayer>& list, NetPlayer* player);

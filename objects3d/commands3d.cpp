@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "files/media_archive.h"
 #include "gfx2d/commands2d.h"
 #include "objects3d/revovavi3d.h"
 #include "platform/graphics_context.h"
@@ -109,6 +110,10 @@ void NewStrip3D() {
 
 void EndObject3D() {
     if (g3D) g3D->EndObject();
+}
+
+BasicNumber SaveObject3D(const BasicString& name, BasicNumber slot) {
+    return g3D ? static_cast<BasicNumber>(g3D->SaveObject(name.CStr(), I(slot))) : 0;
 }
 
 void DrawObject3D(BasicNumber slot, BasicNumber frameA, BasicNumber frameB, BasicNumber factor, BasicNumber mode) {
@@ -263,6 +268,12 @@ void ScaleMatrix3D(BasicNumber x, BasicNumber y, BasicNumber z) {
 
 void PushMatrix3D() {
     if (g3D) g3D->PushMatrix();
+}
+
+BasicNumber LoadObject3D(BasicString& name, BasicNumber slot) {
+    if (!g3D) return 0;
+    if (!ResolveMediaFile(DataArchive, name, name)) return 0;
+    return static_cast<BasicNumber>(g3D->LoadObject(name.CStr(), I(slot)));
 }
 
 void SetShadeRamp3D(NumArray& array) {

@@ -54,6 +54,8 @@ void BeginObject3D(BasicNumber slot);
 void AddVertex3D(BasicNumber x, BasicNumber y, BasicNumber z, BasicNumber u, BasicNumber v, BasicNumber colour);
 void NewStrip3D();
 void EndObject3D();
+// The slot's first mesh written as a binary object file: 1 written, 0 not.
+BasicNumber SaveObject3D(const BasicString& name, BasicNumber slot);
 void DrawObject3D(BasicNumber slot, BasicNumber frameA, BasicNumber frameB, BasicNumber factor, BasicNumber mode);
 void DrawObjectFrame3D(BasicNumber slot, BasicNumber frame);
 void SetUpVector3D(BasicNumber x, BasicNumber y, BasicNumber z);
@@ -88,6 +90,11 @@ void SetupCamera3D(BasicNumber nearValue, BasicNumber farValue, BasicNumber fiel
 void MoveMatrix3D(BasicNumber x, BasicNumber y, BasicNumber z);
 void ScaleMatrix3D(BasicNumber x, BasicNumber y, BasicNumber z);
 void PushMatrix3D();
+// Loads an object or scene file into the slot: 1 loaded, 0 not.  The name is
+// first resolved through the media archive, in place: the variable then holds
+// the name of the file that was read (a temporary file for a member of the
+// archive).  A name found nowhere leaves the slot as it was.
+BasicNumber LoadObject3D(BasicString& name, BasicNumber slot);
 void SetShadeRamp3D(NumArray& array);
 void AppendMatrix3D(NumArray& array);
 

@@ -6,10 +6,12 @@
 //
 // The members are implemented by role: revovavi3d.cpp (construction, the slots
 // and the stored switches), matrix_levels.cpp (the matrix stack),
-// object_builder.cpp (building objects vertex by vertex) and
+// object_builder.cpp (building objects vertex by vertex), object_loading.cpp
+// and ddd_file.cpp (loading objects and scenes, saving objects),
 // revovavi3d_software.cpp (what draws through the software renderer: camera,
 // culling, the depth clear and the objects; the lights, fog, shading ramp,
-// axes, points, lines and projections are empty there).
+// axes, points, lines, debug shapes and projections are empty there) and
+// collision_queries.cpp (spheres, boxes, rays and cones against objects).
 //
 // Slot numbers outside 0..4095 name an empty slot that cannot be filled:
 // nothing is drawn or built there.  Without a 2D context the camera's aspect
@@ -21,6 +23,7 @@
 #include "files/grow_array.h"
 #include "objects3d/matrix4f.h"
 #include "objects3d/mesh_object_x.h"
+#include "objects3d/vector3.h"
 
 class OpenGLRevovavi;
 class NumArray;
@@ -107,6 +110,16 @@ public:
     void AddControlVertex(int mode);
     void EndObject();
 
+    // ---- object files (object_loading.cpp, ddd_file.cpp) ----
+    // Fills the slot from a binary or text object file (one mesh) or a scene
+    // file (a mesh per object); 1 loaded, 0 not.  The slot is emptied first
+    // (a slot being built is no longer built), so a failed load leaves it
+    // empty with its loaded flag 0.
+    int LoadObject(const char* name, int slot);
+    // Writes the slot's first mesh as a binary object file: 1 written; 0 when
+    // it was not (the old file stays) or the slot holds no mesh.
+    int SaveObject(const char* name, int slot);
+
     // ---- drawing through the software renderer (revovavi3d_software.cpp) ----
     void ClearZBuffer();
     // -1, 0 or 1; any other value is stored and leaves the renderer alone.
@@ -131,7 +144,43 @@ public:
     void SetEyeLight(int light, std::uint32_t colour);
     void DrawAxes(float x, float y, float z);
     void DrawPoint(const float (&point)[3], std::uint32_t colour, float size);
-    void DrawLine(const float (&from)[3], const float (&to)[3], std::uint32_t colour, float width);
+    // The line and the debug shapes are virtual so that a test can record
+    // what the collision commands draw.
+    virtual void DrawLine(const float (&from)[3], const float (&to)[3], std::uint32_t colour, float width);
+    // A wire sphere, and the 12 edges of the box with corners centre +- a +- b
+    // +- c, in the colour (0xBBGGRR) and line width; empty in these builds.
+    virtual void DrawDebugSphere(const Vector3& centre, float radius, std::uint32_t colour, float width);
+    virtual void DrawDebugBox(const Vector3& centre, const Vector3& a, const Vector3& b, const Vector3& c,
+                              std::uint32_t colour, float width);
+
+    // ---- collision queries (collision_queries.cpp) ----
+    // One animation frame of a mesh, or of every mesh of a slot, against a
+    // shape given in world space.  The shape is carried into object space with
+    // the rigid inverse of the current level's combined matrix (a scale on the
+    // level is not undone: collision expects unscaled levels), and the frame's
+    // bounding sphere rejects far spheres, boxes and cones first.  A frame that
+    // is not below the mesh's frame count (negative ones included), a frame of
+    // fewer than 3 render vertices, a slot outside 0..4095 or without meshes:
+    // a miss.
+    // 1 when the sphere touches the frame's triangles, else 0.
+    int SphereHitsMesh(const MeshObjectX& mesh, int frame, float radius, float x, float y, float z);
+    int SphereHitsObject(int slot, int frame, float radius, float x, float y, float z);
+    // 1 when the box (centre, half axes a, b, c) overlaps a triangle, else 0.
+    int BoxHitsMesh(const MeshObjectX& mesh, int frame, const Vector3& centre, const Vector3& a, const Vector3& b,
+                    const Vector3& c);
+    int BoxHitsObject(int slot, int frame, const Vector3& centre, const Vector3& a, const Vector3& b,
+                      const Vector3& c);
+    // The distance along the direction (normalised first) to the nearest
+    // crossing in front of the origin; when there is none, the nearest one
+    // behind it, negative; 0 when the ray crosses nothing.
+    float RayHitsMesh(const MeshObjectX& mesh, int frame, float x, float y, float z, float dx, float dy, float dz);
+    float RayHitsObject(int slot, int frame, float x, float y, float z, float dx, float dy, float dz);
+    // 1.0 when the cone (apex, direction, half angle in degrees; unbounded,
+    // one nappe) reaches a triangle, else 0.
+    float ConeHitsMesh(const MeshObjectX& mesh, int frame, float x, float y, float z, float dx, float dy, float dz,
+                       float halfAngle);
+    float ConeHitsObject(int slot, int frame, float x, float y, float z, float dx, float dy, float dz,
+                         float halfAngle);
 
     GrowArray<ObjectSlot> slots;
     float frustumPlanes[6][4] = {};

@@ -2,11 +2,14 @@
 // them (see revovavi3d.h): the camera and cull state go to the software
 // renderer, objects are drawn by replaying their frames' batches under the
 // current matrix level, and the depth clear fills the depth buffer the screen
-// bound to the renderer.  The lights, fog, shading ramp, axes, points, lines
-// and the projections have nothing to draw with here and return at once.
+// bound to the renderer.  The lights, fog, shading ramp, axes, points, lines,
+// the collision commands' debug shapes and the projections have nothing to draw
+// with here and return at once.
 #include <algorithm>
 
 #include "gfx2d/opengl_revovavi.h"
+#include "gfx2d/surface565.h"
+#include "objects3d/object_loading.h"
 #include "objects3d/revovavi3d.h"
 #include "softrender/batches.h"
 #include "softrender/matrix_stack.h"
@@ -87,3 +90,13 @@ void Revovavi3D::SetEyeLight(int, std::uint32_t) {}
 void Revovavi3D::DrawAxes(float, float, float) {}
 void Revovavi3D::DrawPoint(const float (&)[3], std::uint32_t, float) {}
 void Revovavi3D::DrawLine(const float (&)[3], const float (&)[3], std::uint32_t, float) {}
+void Revovavi3D::DrawDebugSphere(const Vector3&, float, std::uint32_t, float) {}
+void Revovavi3D::DrawDebugBox(const Vector3&, const Vector3&, const Vector3&, const Vector3&, std::uint32_t, float) {}
+
+// Nothing of the picture stays on these builds: it is decoded, made a surface
+// as a texture would be, and dropped.
+std::int32_t MakeSceneTexture(const RgbaImage& image, std::uint32_t colourKey) {
+    Surface565 surface;
+    surface.CreateFromImage(image, colourKey);
+    return -1;
+}

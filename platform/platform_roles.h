@@ -39,8 +39,8 @@
 //                             MusicSetLevel, RunMusicCheck,
 //                             CmdPlayMovie, CmdLoopMovie
 //   file opening              OpenFileForReading, ...Writing,       files/file_access.h
-//                             ...Appending, RemoveFile,
-//                             TempFolderBase
+//                             ...Appending, ReplaceFileContents,
+//                             RemoveFile, TempFolderBase
 //   error log                 LogLine, LogFormat, LogFlush          runtime/engine_log.h
 //   debug text                DebugPrint                            (here)
 //   clock                     ClockMs, ClockTickCount               runtime/engine_clock.h

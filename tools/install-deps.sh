@@ -12,6 +12,8 @@ packages=(
   xvfb xauth
   # an independent picture reader for the tests, and the fixture maker's encoders
   python3-pil imagemagick
+  # the HTTP server the network tests fetch from (python3 -m http.server)
+  python3
 )
 
 missing=()

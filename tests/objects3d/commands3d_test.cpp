@@ -251,6 +251,9 @@ TEST_F(Commands3D, EveryCommandDoesNothingWithoutAContext) {
     ScreenToWorld3D(0, 0, 0, x, y, z);
     EXPECT_EQ(CountFaces3D(0), 0);
     GetFace3D(0, 0, 0, a);
+    BasicString name("x.ddd");
+    EXPECT_EQ(LoadObject3D(name, 0), 0);
+    EXPECT_EQ(SaveObject3D(name, 0), 0);
     EXPECT_EQ(x + y + z, 6);
     EXPECT_EQ(Ctx().normalMode, 2);
 }

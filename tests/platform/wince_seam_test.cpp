@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/file_access.h"
+#include "files/file_replacement.h"
 #include "gfx2d/commands2d.h"
 #include "gfx2d/opengl_revovavi.h"
 #include "platform/platform_roles.h"
@@ -63,6 +64,9 @@ std::FILE* OpenFileForWriting(const char* name, BasicString* opened) {
     return f;
 }
 std::FILE* OpenFileForAppending(const char* name) { return std::fopen(name, "ab"); }
+int ReplaceFileContents(const char* name, const std::uint8_t* data, std::size_t size) {
+    return ReplaceFileWith(name, data, size) == ReplaceResult::Replaced ? 1 : 0;
+}
 int RemoveFile(const char* name) { return std::remove(name) == 0 ? 0 : -1; }
 BasicString TempFolderBase() { return BasicString("/tmp"); }
 void LogLine(const char* text) { std::puts(text); }

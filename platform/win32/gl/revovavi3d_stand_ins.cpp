@@ -1,9 +1,10 @@
 // The drawing members of the 3D context on the desktop, as stand-ins until the
 // 3D back end on OpenGL is built: the camera and cull settings are stored as
-// the shared members keep them, objects are built and kept as everywhere, and
-// nothing is drawn or projected.  The meshes' renderer batches belong to the
+// the shared members keep them, objects are built, loaded and kept as
+// everywhere, and nothing is drawn or projected.  The meshes' renderer batches belong to the
 // software renderer, which this program does not have: a mesh records none.
 #include "objects3d/mesh_object_x.h"
+#include "objects3d/object_loading.h"
 #include "objects3d/revovavi3d.h"
 
 void Revovavi3D::ApplyMatrix() { UpdateMatrix(); }
@@ -33,6 +34,11 @@ void Revovavi3D::SetEyeLight(int, std::uint32_t) {}
 void Revovavi3D::DrawAxes(float, float, float) {}
 void Revovavi3D::DrawPoint(const float (&)[3], std::uint32_t, float) {}
 void Revovavi3D::DrawLine(const float (&)[3], const float (&)[3], std::uint32_t, float) {}
+void Revovavi3D::DrawDebugSphere(const Vector3&, float, std::uint32_t, float) {}
+void Revovavi3D::DrawDebugBox(const Vector3&, const Vector3&, const Vector3&, const Vector3&, std::uint32_t, float) {}
+
+// Textures come with the drawing on OpenGL; until then a scene keeps none.
+std::int32_t MakeSceneTexture(const RgbaImage&, std::uint32_t) { return -1; }
 
 void MeshObject::ReturnBatches() { batchIds.count = 0; }
 bool MeshObjectX::BatchesStale() const { return false; }

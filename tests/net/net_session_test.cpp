@@ -1,3 +1,4 @@
+// The session record: creation at start-up and the release at program end.
 #include "net/net_session.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/raw_net_peer.h"
+
 namespace {
 
 NetPlayer* AddPlayer(NetList<NetPlayer>& list, int id) {
@@ -15,21 +18,6 @@ NetPlayer* AddPlayer(NetList<NetPlayer>& list, int id) {
     p->id = id;
     list.Append(p);
     return p;
-}
-
-TEST(NetMessage, HeaderLayout) {
-    NetMessage m;
-    m.SetType(NetMsgRemove);
-    m.SetLength(0);
-    m.SetTo(0);
-    m.SetFrom(0x01020304);
-    m.SetTag();
-    const unsigned char expected[17] = {'Q', 'R', 'V', 'L', 4, 0, 0, 0, 0, 0, 0, 0, 0, 4, 3, 2, 1};
-    for (int i = 0; i < 17; ++i) EXPECT_EQ(m.bytes[i], expected[i]) << i;
-    EXPECT_TRUE(m.HasTag());
-    EXPECT_EQ(m.From(), 0x01020304u);
-    EXPECT_EQ(m.SendSize(), 20);
-    static_assert(build::kNetBufferSize == 1044);
 }
 
 TEST(NetSession, CreatedStopped) {
@@ -85,27 +73,20 @@ TEST(NetSession, ShutdownSendsRemoveMessagesStopsTheThreadAndFreesAll) {
     EXPECT_TRUE(threadSawStop);
 
     // Two packets of 20 bytes, one per player with an id, in list order.
-    unsigned char buf[64];
     for (std::uint32_t id : {101u, 102u}) {
-        int n = netlib::ReadPacket(fds[1], buf, sizeof buf);
-        ASSERT_EQ(n, 20);
-        NetMessage m;
-        std::copy(buf, buf + 20, m.bytes);
-        EXPECT_TRUE(m.HasTag());
-        EXPECT_EQ(m.Type(), NetMsgRemove);
-        EXPECT_EQ(m.Length(), 0u);
-        EXPECT_EQ(m.To(), 0u);
-        EXPECT_EQ(m.From(), id);
+        unsigned char head[4];
+        ASSERT_EQ(::recv(fds[1], head, 4, MSG_WAITALL), 4);
+        ASSERT_EQ(head[0], 'N');
+        ASSERT_EQ(head[1], 'L');
+        ASSERT_EQ(head[2] << 8 | head[3], 20);
+        testsupport::Bytes body(20);
+        ASSERT_EQ(::recv(fds[1], body.data(), 20, MSG_WAITALL), 20);
+        EXPECT_EQ(testsupport::Bytes(body.begin(), body.begin() + 17), testsupport::MessageBytes(4, 0, id, {}, 0));
     }
     // The server connection was closed.
-    EXPECT_EQ(netlib::ReadPacket(fds[1], buf, sizeof buf), -1);
+    unsigned char rest;
+    EXPECT_EQ(::recv(fds[1], &rest, 1, 0), 0);
     ::close(fds[1]);
-}
-
-TEST(NetSession, AFailedWriteIsTriedOnceMore) {
-    NetMessage m;
-    m.SetType(NetMsgRemove);
-    EXPECT_FALSE(SendNetMessage(12345, m));  // no such socket
 }
 
 }  // namespace

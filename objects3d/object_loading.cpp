@@ -1,0 +1,176 @@
+// Loading an object slot from an object file or a scene file (see
+// object_loading.h).
+#include "objects3d/object_loading.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "files/file_access.h"
+#include "files/ini_file.h"
+#include "files/media_archive.h"
+#include "gfx2d/image_files.h"
+#include "platform/graphics_context.h"
+#include "objects3d/ddd_file.h"
+#include "runtime/engine_log.h"
+#include "runtime/engine_singletons.h"
+#include "runtime/numeric_convert.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool IsAbsolute(const char* name) {
+    return IsSeparator(name[0]) || (std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':');
+}
+
+// Walks the components of a path from depth: ".." one up, "." and empty ones
+// nowhere, any other one down.  False as soon as it would climb above 0.
+bool WalkStaysInside(const char* path, std::int64_t& depth) {
+    const char* p = path;
+    while (*p) {
+        const char* end = p;
+        while (*end && !IsSeparator(*end)) ++end;
+        const std::size_t length = static_cast<std::size_t>(end - p);
+        if (length == 2 && p[0] == '.' && p[1] == '.') {
+            if (--depth < 0) return false;
+        } else if (length > 0 && !(length == 1 && p[0] == '.')) {
+            ++depth;
+        }
+        p = *end ? end + 1 : end;
+    }
+    return true;
+}
+
+// The number in a scene key's value, cut toward zero ("NO_DATA" gives 0).
+std::int32_t SceneNumber(const IniFile& ini, const char* section, const char* key) {
+    return conv::ToInt(static_cast<double>(IniGetValue(ini, section, key).ToNumber()));
+}
+
+// The count of a section: below 1 none, above kMaxSceneEntries cut.
+std::int32_t SceneCount(const IniFile& ini, const char* sceneName, const char* section) {
+    const std::int32_t n = SceneNumber(ini, section, "count");
+    if (n < 1) return 0;
+    if (n > kMaxSceneEntries) {
+        LogFormat("%s: %s count %d cut to %d\n", sceneName, section, n, kMaxSceneEntries);
+        return kMaxSceneEntries;
+    }
+    return n;
+}
+
+// The file to open for entry i of a section, or false.
+bool ResolveSceneEntry(const IniFile& ini, const std::string& folder, const char* section, int i,
+                       BasicString& found) {
+    char key[16];
+    std::snprintf(key, sizeof key, "%d", i);
+    const BasicString value = IniGetValue(ini, section, key);
+    std::string composed;
+    if (!SceneFileName(folder, value.CStr(), composed)) {
+        LogFormat("scene file name refused: %s\n", value.CStr());
+        return false;
+    }
+    return ResolveMediaFile(DataArchive, composed.c_str(), found) != 0;
+}
+
+// The 0-based texture index of key i + suffix: numbers above 0 count from 1.
+std::int32_t SceneTextureIndex(const IniFile& ini, int i, const char* suffix) {
+    char key[24];
+    std::snprintf(key, sizeof key, "%d%s", i, suffix);
+    const std::int32_t n = SceneNumber(ini, "objects", key);
+    return n > 0 ? n - 1 : n;
+}
+
+bool StartsWithSceneTag(const char* name) {
+    std::FILE* file = OpenFileForReading(name);
+    if (!file) return false;
+    char tag[4];
+    const std::size_t n = std::fread(tag, 1, sizeof tag, file);
+    std::fclose(file);
+    return n == sizeof tag && std::memcmp(tag, ";DDW", sizeof tag) == 0;
+}
+
+}  // namespace
+
+std::string SceneFolderOf(const char* sceneName) {
+    const char* end = nullptr;
+    for (const char* p = sceneName; *p; ++p)
+        if (IsSeparator(*p)) end = p + 1;
+    return end ? std::string(sceneName, static_cast<std::size_t>(end - sceneName)) : std::string();
+}
+
+bool SceneFileName(const std::string& folder, const char* name, std::string& composed) {
+    if (IsAbsolute(name)) return false;
+    // How far a name may climb: down to the working folder from a folder
+    // inside it, else not above the scene's own folder.
+    std::int64_t depth = 0;
+    if (IsAbsolute(folder.c_str()) || !WalkStaysInside(folder.c_str(), depth)) depth = 0;
+    if (!WalkStaysInside(name, depth)) return false;
+    composed = folder + name;
+    return true;
+}
+
+int LoadScene(const char* sceneName, ObjectSlot& slot, std::uint32_t colourKey) {
+    slot.loaded = 1;
+    slot.scene = 1;
+    IniFile ini;
+    ini.LoadFile(sceneName);
+    const std::string folder = SceneFolderOf(sceneName);
+
+    const std::int32_t textures = SceneCount(ini, sceneName, "textures");
+    slot.textureIds.Reserve(textures);
+    for (std::int32_t i = 0; i < textures; ++i) slot.textureIds.Append(-1);
+    for (std::int32_t i = 1; i <= textures; ++i) {
+        BasicString found;
+        if (!ResolveSceneEntry(ini, folder, "textures", i, found)) continue;
+        RgbaImage image;
+        if (!LoadImageFile(image, found.CStr(), colourKey)) continue;
+        slot.textureIds.items[i - 1] = MakeSceneTexture(image, colourKey);
+    }
+
+    const std::int32_t objects = SceneCount(ini, sceneName, "objects");
+    if (objects > 0) {
+        slot.meshes.Reserve(objects);
+        slot.meshes.count = objects;
+    }
+    for (std::int32_t i = 1; i <= objects; ++i) {
+        MeshObjectX& mesh = slot.meshes.items[i - 1];
+        BasicString found;
+        // A missing or bad file leaves the mesh empty.
+        if (ResolveSceneEntry(ini, folder, "objects", i, found)) ReadDddFile(mesh, found.CStr(), false);
+        mesh.sceneTextureA = SceneTextureIndex(ini, i, "ta");
+        mesh.sceneTextureB = SceneTextureIndex(ini, i, "tb");
+        mesh.BuildRenderData();
+        mesh.ComputeBounds();
+    }
+    ini.Save();
+    ini.Release();
+    return 1;
+}
+
+int Revovavi3D::LoadObject(const char* name, int slot) {
+    ObjectSlot* s = Slot(slot);
+    if (!s || !name) return 0;
+    ResetSlot(slot);
+    try {
+        if (StartsWithSceneTag(name))
+            return LoadScene(name, *s, context2D ? context2D->SpriteColourKey() : OpenGLRevovavi::kDefaultSpriteKey);
+        s->meshes.Reserve(1);
+        s->meshes.count = 1;
+        MeshObjectX& mesh = s->meshes.items[0];
+        if (ReadDddFile(mesh, name, false) != 1 || mesh.frames.count < 1 || mesh.frames.items[0].packed.count < 1) {
+            mesh.Clear(1);
+            return 0;
+        }
+        s->scene = 0;
+        s->loaded = 1;
+        mesh.BuildRenderData();
+        mesh.ComputeBounds();
+        return 1;
+    } catch (const std::bad_alloc&) {
+        ResetSlot(slot);
+        LogLine("# malloc error");
+        LogLine(name);
+        return 0;
+    }
+}

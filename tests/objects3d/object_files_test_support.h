@@ -1,0 +1,147 @@
+// What the tests of the object files share: the assembled files of
+// object_file_bytes.h, a fixture that works in a fresh folder with a fresh 3D
+// context, and a run of hostile input in a child process whose end and peak
+// memory are checked.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "objects3d/ddd_file.h"
+#include "tests/objects3d/objects3d_test_support.h"
+#include "tests/objects3d/object_file_bytes.h"
+#include "tests/support/archive_packer.h"
+#include "tests/support/child_process.h"
+#include "tests/support/stdout_capture.h"
+#include "tests/support/temp_dir.h"
+
+namespace objfiletest {
+
+// A test in a fresh folder (the working directory) with a fresh 3D context.
+class ObjectFileTest : public objects3dtest::Context3DTest {
+protected:
+    void Write(const std::string& name, const Bytes& bytes) { testsupport::WriteFileBytes(name, bytes); }
+    void Write(const std::string& name, const std::string& text) {
+        testsupport::WriteFileBytes(name, testsupport::BytesOf(text));
+    }
+    // ReadDddFile into mesh_, with what it logged.
+    int Read(const std::string& name, std::string* log = nullptr, bool keepBuildVertices = false) {
+        int result = -1;
+        const std::string out = testsupport::CaptureStdout([&] { result = ReadDddFile(mesh_, name.c_str(), keepBuildVertices); });
+        if (log) *log = out;
+        return result;
+    }
+
+    testsupport::TempDir dir_;
+    MeshObjectX mesh_;
+};
+
+// One to four random changes of a file: a byte replaced or set to an extreme,
+// a byte inserted or removed, the file cut, a chunk repeated, or four bytes
+// replaced by a random or a huge 32-bit value.
+inline Bytes Mutate(Bytes b, std::mt19937& rng) {
+    auto pick = [&](std::size_t n) { return n == 0 ? std::size_t{0} : static_cast<std::size_t>(rng() % n); };
+    const int changes = 1 + static_cast<int>(rng() % 4);
+    for (int c = 0; c < changes; ++c) {
+        const std::size_t at = pick(b.size());
+        switch (rng() % 7) {
+        case 0:
+            if (!b.empty()) b[at] = static_cast<std::uint8_t>(rng());
+            break;
+        case 1: {
+            static const std::uint8_t extremes[] = {0x00, 0xFF, 0x7F, 0x80, '#', '\n', '9', '-', '.'};
+            if (!b.empty()) b[at] = extremes[pick(sizeof extremes)];
+            break;
+        }
+        case 2:
+            b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(rng()));
+            break;
+        case 3:
+            if (!b.empty()) b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
+            break;
+        case 4:
+            b.resize(at);
+            break;
+        case 5: {
+            const std::size_t length = std::min<std::size_t>(pick(32) + 1, b.size() - at);
+            const Bytes chunk(b.begin() + static_cast<std::ptrdiff_t>(at),
+                              b.begin() + static_cast<std::ptrdiff_t>(at + length));
+            b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), chunk.begin(), chunk.end());
+            break;
+        }
+        default: {
+            if (b.size() < 4) break;
+            const std::size_t p = pick(b.size() - 3) & ~std::size_t{3};
+            const std::uint32_t values[] = {0xFFFFFFFFu, 0x80000000u, 0x00100001u, static_cast<std::uint32_t>(rng())};
+            const std::uint32_t v = values[pick(4)];
+            for (int k = 0; k < 4; ++k) b[p + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+            break;
+        }
+        }
+    }
+    return b;
+}
+
+// Writes the bytes as the named file, reads it into the mesh and says what is
+// wrong with the outcome ("" when nothing): a result other than 0 or 1, more
+// items than a mesh may hold, a colour index past the table, a mesh left
+// filled after a refusal.  A mesh that was read gets its render data and
+// bounds, which decode every item.
+inline std::string ReadHostileFile(MeshObjectX& mesh, const char* name, const Bytes& bytes, const std::string& what,
+                                   bool keepBuildVertices) {
+    testsupport::WriteFileBytes(name, bytes);
+    const int r = ReadDddFile(mesh, name, keepBuildVertices);
+    std::string findings;
+    std::int64_t items = 0;
+    bool indicesInTable = true;
+    for (int f = 0; f < mesh.frames.count; ++f) {
+        const MeshGroup& g = mesh.frames.items[f];
+        items += g.packed.count;
+        for (int i = 0; i < g.packed.count; ++i) indicesInTable &= g.packed.items[i].colourIndex < mesh.colourTable.count;
+    }
+    if (r != 0 && r != 1) findings += what + " result; ";
+    if (items > kMaxMeshItems) findings += what + " items; ";
+    if (!indicesInTable) findings += what + " colour index; ";
+    if (r == 0 && (mesh.frames.count != 0 || mesh.colourTable.count != 0)) findings += what + " not empty; ";
+    if (r == 1) {
+        mesh.BuildRenderData();
+        mesh.ComputeBounds();
+    }
+    return findings;
+}
+
+// Runs body in a child process under a watchdog of a minute.  body returns
+// what it found wrong ("" when nothing).  Expected: a normal end (a leak makes
+// the sanitizer build's child end with an error), nothing found, and a peak
+// resident memory below 1 GiB.
+inline void ExpectBoundedRun(const std::function<std::string()>& body) {
+    const testsupport::ChildResult r = testsupport::RunInChild([&] {
+        ::alarm(60);
+        std::string findings = body();
+        for (char& c : findings)
+            if (c == '\n') c = ' ';
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        std::printf("\n@findings %s\n@maxrss %ld\n", findings.c_str(), usage.ru_maxrss);
+        std::fflush(stdout);
+    });
+    ASSERT_TRUE(r.exited) << "ended by signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 0);
+    const std::size_t found = r.out.rfind("\n@findings ");
+    const std::size_t peak = r.out.rfind("\n@maxrss ");
+    ASSERT_NE(found, std::string::npos);
+    ASSERT_NE(peak, std::string::npos);
+    EXPECT_EQ(r.out.substr(found + 11, peak - found - 11), "");
+    EXPECT_LT(std::stol(r.out.substr(peak + 9)), 1024L * 1024L) << "kilobytes at the peak";
+}
+
+}  // namespace objfiletest
