@@ -56,8 +56,7 @@ double OpenGLRevovavi::PresentFrame() {
     const double entry = ClockMs();
     // Sleeps while more than 2 ms remain, then spins to the deadline.
     const double now = WaitUntilAfter(frameDeadline, &ScreenWaitStep);
-    frameDeadline += framePeriod;
-    while (framePeriod > 0.0 && now > frameDeadline) frameDeadline += framePeriod;
+    frameDeadline = NextFrameDeadline(frameDeadline, framePeriod, now);
     return (now - entry) + 1.0;
 }
 

@@ -73,3 +73,9 @@ double SpinUntilReached(double targetMs);
 inline constexpr double kSleepMarginMs = 2.0;
 inline constexpr double kWaitStepSliceMs = 2.0;
 double WaitUntilAfter(double deadlineMs, void (*waitStep)() = nullptr);
+
+// The frame limiter's next deadline after the frame that ended at now: the
+// deadline moved on by one period, then by whole periods while now is past it,
+// so missed frames are skipped, never caught up.  Where the numbers are too
+// large for a period to move them (or a period of 0 or less), it is now.
+double NextFrameDeadline(double deadlineMs, double periodMs, double nowMs);

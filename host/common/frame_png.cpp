@@ -64,15 +64,24 @@ bool WriteRgb565Png(const char* path, const std::uint16_t* pixels, int width, in
         reason = "empty picture";
         return false;
     }
-    std::vector<png_byte> rgb(static_cast<std::size_t>(width) * height * 3);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            png_byte* out = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+            std::uint8_t* out = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
             Rgb565ToRgb(pixels[static_cast<std::size_t>(y) * pitch + x], out[0], out[1], out[2]);
         }
     }
+    return WriteRgbPng(path, rgb.data(), width, height, reason);
+}
+
+bool WriteRgbPng(const char* path, const std::uint8_t* rgb, int width, int height, std::string& reason) {
+    if (width <= 0 || height <= 0) {
+        reason = "empty picture";
+        return false;
+    }
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) rows[y] = &rgb[static_cast<std::size_t>(y) * width * 3];
+    for (int y = 0; y < height; ++y)
+        rows[y] = const_cast<png_bytep>(&rgb[static_cast<std::size_t>(y) * width * 3]);
 
     errno = 0;
     std::FILE* file = std::fopen(path, "wb");
