@@ -1,6 +1,7 @@
 // The simulated pocket device and its settings from the environment (see
 // wince_device.h).  A setting that cannot be read ends the program at its start
-// with status 2 and a message: a run must not go on with another device than
+// with status 2 and a line naming it, as every host setting does
+// (host/common/setting_values.h): a run must not go on with another device than
 // the one asked for.
 #include "host/wince/wince_device.h"
 
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "host/common/setting_values.h"
+
 namespace wcehost {
 
 namespace {
@@ -20,11 +23,6 @@ namespace {
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
-}
-
-[[noreturn]] void BadSetting(const char* name, const std::string& value, const char* why) {
-    std::fprintf(stderr, "%s=\"%s\": %s\n", name, value.c_str(), why);
-    std::_Exit(2);
 }
 
 std::string ProgramFolder() {
@@ -64,44 +62,48 @@ DeviceState FromEnvironment() {
     }
     while (d.root.size() > 1 && d.root.back() == '/') d.root.pop_back();
 
-    if (const char* p = std::getenv("GAME_PROGRAM_PATH"); p && *p) {
-        if (p[0] != '\\' && p[0] != '/') BadSetting("GAME_PROGRAM_PATH", p, "the path must start at the root");
-        d.programPath = p;
+    using hostcommon::RefuseSetting;
+    using hostcommon::SettingText;
+    if (std::optional<std::string> p = SettingText("GAME_PROGRAM_PATH")) {
+        if ((*p)[0] != '\\' && (*p)[0] != '/')
+            RefuseSetting("GAME_PROGRAM_PATH", *p, "expected a path from the root of the device");
+        d.programPath = *p;
     }
-    if (const char* p = std::getenv("GAME_PANEL"); p && *p) {
-        if (!PanelNamed(p, d.panel)) BadSetting("GAME_PANEL", p, "raw, gapi, 480x640, landscape or none");
+    if (std::optional<std::string> p = SettingText("GAME_PANEL")) {
+        if (!PanelNamed(*p, d.panel)) RefuseSetting("GAME_PANEL", *p, "expected raw, gapi, 480x640, landscape or none");
     }
-    if (const char* p = std::getenv("GAME_HELD"); p && *p) {
-        const std::string way = Lower(p);
-        if (way != "landscape" && way != "portrait") BadSetting("GAME_HELD", p, "landscape or portrait");
+    if (std::optional<std::string> p = SettingText("GAME_HELD")) {
+        const std::string way = Lower(*p);
+        if (way != "landscape" && way != "portrait") RefuseSetting("GAME_HELD", *p, "expected landscape or portrait");
         d.heldLandscape = way == "landscape";
     }
     if (const char* p = std::getenv("GAME_PLATFORM_TYPE")) d.platformType = std::string(p);
     if (const char* p = std::getenv("GAME_OEM_INFO")) d.oemInfo = p;
-    if (const char* p = std::getenv("GAME_BATTERY"); p && *p) {
-        char* end = nullptr;
-        const long v = std::strtol(p, &end, 10);
-        if (*end != 0 || !((v >= 0 && v <= 100) || v == 255))
-            BadSetting("GAME_BATTERY", p, "a percentage 0 to 100, or 255 for unknown");
-        d.batteryPercent = static_cast<int>(v);
+    if (std::optional<std::string> p = SettingText("GAME_BATTERY")) {
+        const std::optional<long> v = hostcommon::ParseWholeNumber(*p, 0, 255);
+        if (!v || (*v > 100 && *v != 255))
+            RefuseSetting("GAME_BATTERY", *p, "expected a percentage from 0 to 100, or 255 for unknown");
+        d.batteryPercent = static_cast<int>(*v);
     }
-    if (const char* p = std::getenv("GAME_DEVICE_ID"); p && *p) {
-        const std::string hex = p;
-        if (hex.size() % 2 != 0 || hex.size() > 1024 ||
-            !std::all_of(hex.begin(), hex.end(), [](unsigned char c) { return std::isxdigit(c); }))
-            BadSetting("GAME_DEVICE_ID", p, "an even number of hexadecimal digits, at most 1024");
+    if (std::optional<std::string> hex = SettingText("GAME_DEVICE_ID")) {
+        if (hex->size() % 2 != 0 || hex->size() > 1024 ||
+            !std::all_of(hex->begin(), hex->end(), [](unsigned char c) { return std::isxdigit(c); }))
+            RefuseSetting("GAME_DEVICE_ID", *hex, "expected an even number of hexadecimal digits, at most 1024");
         d.deviceId.clear();
-        for (std::size_t i = 0; i < hex.size(); i += 2)
-            d.deviceId.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+        for (std::size_t i = 0; i < hex->size(); i += 2)
+            d.deviceId.push_back(static_cast<std::uint8_t>(std::stoul(hex->substr(i, 2), nullptr, 16)));
     }
-    if (const char* p = std::getenv("GAME_ABSENT"); p && *p) {
-        std::string list = p;
+    if (std::optional<std::string> p = SettingText("GAME_ABSENT")) {
+        std::string list = *p;
         std::replace(list.begin(), list.end(), ',', ' ');
         std::istringstream words(list);
         std::string word;
         while (words >> word) {
             const std::string item = Lower(word);
-            if (!IsKnownAbsentItem(item)) BadSetting("GAME_ABSENT", word, "not a library, entry or probe of the device");
+            if (!IsKnownAbsentItem(item))
+                RefuseSetting("GAME_ABSENT", *p,
+                              "expected libraries, entries or probes of the device separated by blanks or commas; \"" +
+                                  word + "\" is none");
             d.absent.insert(item);
         }
     }

@@ -112,16 +112,32 @@ TEST(GameWinceRuns, AScriptThatEndsWhileTheProgramWaitsEndsTheRun) {
     EXPECT_EQ(r.exitCode, 2);
 }
 
-TEST(GameWinceRuns, ABadSharedSettingEndsTheProgramAtStartWithStatusTwo) {
-    // The settings every host reads through host/common: refused whole, with
-    // the variable named.
+TEST(GameWinceRuns, ABadSettingEndsTheProgramAtStartWithStatusTwo) {
+    // The settings every host reads through host/common and the simulated
+    // device's own: refused whole, in one format, with the variable named.
     const fs::path folder = fs::temp_directory_path() / ("wince-settings-" + std::to_string(::getpid()));
     fs::create_directories(folder / "device");
+    const std::string battery = "expected a percentage from 0 to 100, or 255 for unknown";
     const std::pair<std::string, std::string> cases[] = {
         {"GAME_MAX_FRAMES=5x", "expected a frame number from 0 to 2147483647"},
         {"GAME_SAVE_FRAMES=1,x,3", "expected frame numbers from 0 to 2147483647 separated by commas"},
         {"GAME_CLOCK_MS=1e18", "expected milliseconds from 0 to 9007199254740992 (2^53)"},
         {"GAME_NET_ADDRESS=localhost", "expected a numeric IPv4 or IPv6 address"},
+        {"GAME_BATTERY= 50", battery},
+        {"GAME_BATTERY=50 ", battery},
+        {"GAME_BATTERY=+50", battery},
+        {"GAME_BATTERY=101", battery},
+        {"GAME_BATTERY=-1", battery},
+        {"GAME_BATTERY=99999999999999999999", battery},
+        {"GAME_ABSENT=gx.dll,shel", "expected libraries, entries or probes of the device separated by blanks or "
+                                    "commas; \"shel\" is none"},
+        {"GAME_ABSENT=aygshell.dll:", "expected libraries, entries or probes of the device separated by blanks or "
+                                      "commas; \"aygshell.dll:\" is none"},
+        {"GAME_DEVICE_ID=abc", "expected an even number of hexadecimal digits, at most 1024"},
+        {"GAME_DEVICE_ID=0g", "expected an even number of hexadecimal digits, at most 1024"},
+        {"GAME_PANEL=vga", "expected raw, gapi, 480x640, landscape or none"},
+        {"GAME_HELD=upside-down", "expected landscape or portrait"},
+        {"GAME_PROGRAM_PATH=game.exe", "expected a path from the root of the device"},
     };
     for (const auto& [setting, expected] : cases) {
         // A frame limit ends a run that wrongly goes on; a case of the same
@@ -134,10 +150,25 @@ TEST(GameWinceRuns, ABadSharedSettingEndsTheProgramAtStartWithStatusTwo) {
         const testsupport::ChildResult r = testsupport::RunProgram(GAME_WINCE_PATH, {}, environment);
         ASSERT_TRUE(r.exited) << setting;
         EXPECT_EQ(r.exitCode, 2) << setting;
-        EXPECT_NE(r.err.find("bad setting " + setting.substr(0, eq) + "=\"" + setting.substr(eq + 1) + "\": " +
-                             expected),
+        EXPECT_NE(r.err.find("game_wince: bad setting " + setting.substr(0, eq) + "=\"" + setting.substr(eq + 1) +
+                             "\": " + expected),
                   std::string::npos)
             << setting << ": " << r.err;
+    }
+    // The edges of what the device settings take run as usual.
+    const std::vector<std::string> accepted[] = {
+        {"GAME_BATTERY=255", "GAME_ABSENT=GX.dll, aygshell.dll:Vibrate", "GAME_DEVICE_ID=00fF", "GAME_HELD=Portrait"},
+        {"GAME_BATTERY=0", "GAME_PANEL=GAPI", "GAME_PROGRAM_PATH=\\Games\\plok.exe"},
+        {"GAME_BATTERY=100", "GAME_ABSENT= ", "GAME_PANEL="},
+    };
+    for (const std::vector<std::string>& settings : accepted) {
+        std::vector<std::string> environment = {"GAME_HEADLESS=1", "GAME_MAX_FRAMES=4",
+                                                "GAME_DEVICE_ROOT=" + (folder / "device").string()};
+        environment.insert(environment.end(), settings.begin(), settings.end());
+        const testsupport::ChildResult r = testsupport::RunProgram(GAME_WINCE_PATH, {}, environment);
+        ASSERT_TRUE(r.exited) << settings[0];
+        EXPECT_EQ(r.exitCode, 0) << settings[0] << ": " << r.err;
+        EXPECT_EQ(r.err.find("bad setting"), std::string::npos) << r.err;
     }
     fs::remove_all(folder);
 }
