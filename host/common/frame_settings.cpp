@@ -29,12 +29,7 @@ std::string WorkingDirectory() {
 FrameSettings FrameSettingsFromEnvironment() {
     const std::string frameRange = "from 0 to " + std::to_string(kMaxFrameNumber);
     FrameSettings s;
-    bool askedHeadless = false;
-    if (std::optional<std::string> v = SettingText("GAME_HEADLESS")) {
-        std::optional<bool> flag = ParseFlag(*v);
-        if (!flag) RefuseSetting("GAME_HEADLESS", *v, "expected 1 (no window) or 0");
-        askedHeadless = *flag;
-    }
+    const bool askedHeadless = FlagSetting("GAME_HEADLESS", "expected 1 (no window) or 0");
     const char* display = std::getenv("DISPLAY");
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     s.headless = askedHeadless || !display || !*display || (driver && std::strcmp(driver, "dummy") == 0);

@@ -110,6 +110,14 @@ void RefuseSetting(const char* name, const std::string& value, const std::string
     std::_Exit(kBadSettingStatus);
 }
 
+bool FlagSetting(const char* name, const std::string& expected) {
+    std::optional<std::string> text = SettingText(name);
+    if (!text) return false;
+    std::optional<bool> flag = ParseFlag(*text);
+    if (!flag) RefuseSetting(name, *text, expected);
+    return *flag;
+}
+
 std::optional<double> PinnedClockSetting() {
     std::optional<std::string> text = SettingText("GAME_CLOCK_MS");
     if (!text) return std::nullopt;

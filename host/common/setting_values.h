@@ -52,6 +52,10 @@ std::optional<std::vector<std::string>> ParseNameList(std::string_view text, con
 // kBadSettingStatus, running no exit handlers (start-up has not finished).
 [[noreturn]] void RefuseSetting(const char* name, const std::string& value, const std::string& expected);
 
+// A flag setting: "1" is true, "0" or unset false; any other value is refused
+// with expected as the reason.
+bool FlagSetting(const char* name, const std::string& expected);
+
 // GAME_CLOCK_MS: the pinned clock's start in milliseconds, or nullopt for the
 // system clock; a bad value is refused.
 std::optional<double> PinnedClockSetting();

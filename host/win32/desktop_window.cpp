@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/common/setting_values.h"
 #include "host/common/window_messages.h"
 #include "host/win32/input_devices.h"
 #include "host/win32/input_script.h"
@@ -67,18 +68,22 @@ Host& TheHost() {
     return host;
 }
 
+// GAME_GL_NO_ALPHA: a pixel format without alpha bits.
+bool NoAlphaSetting() {
+    return hostcommon::FlagSetting("GAME_GL_NO_ALPHA", "expected 1 (a pixel format without alpha bits) or 0");
+}
+
 const hostcommon::FrameSettings& Settings() {
     Host& h = TheHost();
     if (!h.settingsRead) {
         h.settings = hostcommon::FrameSettingsFromEnvironment();
+        // The desktop's own flags are read later, when they are needed; they
+        // are checked here too, so that a bad one is refused at start.
+        NoAlphaSetting();
+        DirectInputAvailable();
         h.settingsRead = true;
     }
     return h.settings;
-}
-
-bool EnvironmentFlag(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v && std::strcmp(v, "0") != 0;
 }
 
 // The one pixel format, headless and in a window alike.
@@ -274,7 +279,7 @@ WindowId CreateDesktopWindow(const std::string& className, const std::string& ti
                              int clientWidth, int clientHeight, int samples) {
     Host& h = TheHost();
     if (!ContextExists()) {
-        h.alphaBits = EnvironmentFlag("GAME_GL_NO_ALPHA") ? 0 : 8;
+        h.alphaBits = NoAlphaSetting() ? 0 : 8;
         h.samples = samples > 0 ? samples : 0;
     }
     const bool opened = Headless() ? OpenHeadlessSurface(clientWidth, clientHeight)

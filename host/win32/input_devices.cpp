@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/common/setting_values.h"
 #include "host/common/window_messages.h"
 
 namespace win32host {
@@ -261,8 +262,7 @@ bool DirectInputAvailable() {
     Devices& d = D();
     if (!d.directInputKnown) {
         d.directInputKnown = true;
-        const char* v = std::getenv("GAME_NO_DIRECTINPUT");
-        d.directInput = !(v && *v && std::strcmp(v, "0") != 0);
+        d.directInput = !hostcommon::FlagSetting("GAME_NO_DIRECTINPUT", "expected 1 (no input devices) or 0");
     }
     return d.directInput;
 }

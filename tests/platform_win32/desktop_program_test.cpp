@@ -113,6 +113,8 @@ TEST_F(DesktopProgram, OddEnvironmentValuesAreTakenSafely) {
     const std::vector<std::string> refused = {
         "GAME_MAX_FRAMES=banana", "GAME_MAX_FRAMES=-7", "GAME_SAVE_FRAMES=,,x,-5,99999999999999999999",
         "GAME_CLOCK_MS=nan",      "GAME_CLOCK_MS=1e308", "GAME_FRAME_DIR=/no/such/folder",
+        // The desktop's own flags take 1 or 0 alone, like GAME_HEADLESS.
+        "GAME_NO_DIRECTINPUT=yes", "GAME_NO_DIRECTINPUT= 1", "GAME_GL_NO_ALPHA=true", "GAME_GL_NO_ALPHA=01",
     };
     for (const std::string& setting : refused) {
         const ChildResult r = Run({"report"}, {setting});
@@ -125,7 +127,9 @@ TEST_F(DesktopProgram, OddEnvironmentValuesAreTakenSafely) {
         EXPECT_EQ(r.out.find("Init OK"), std::string::npos) << setting;
     }
     const std::vector<std::vector<std::string>> environments = {
-        {"GAME_INPUT_SCRIPT=", "GAME_FILE_DIALOG=", "GAME_NO_DIRECTINPUT=yes", "GAME_GL_NO_ALPHA=0"},
+        {"GAME_INPUT_SCRIPT=", "GAME_FILE_DIALOG=", "GAME_NO_DIRECTINPUT=", "GAME_GL_NO_ALPHA=0"},
+        {"GAME_NO_DIRECTINPUT=1", "GAME_GL_NO_ALPHA=1"},
+        {"GAME_NO_DIRECTINPUT=0"},
     };
     for (const auto& environment : environments) {
         const ChildResult r = Run({"report"}, environment);
