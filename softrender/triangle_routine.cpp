@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "softrender/edge_walk.h"
+#include "softrender/pixel_runs.h"
 #include "softrender/raster_common.h"
 
 namespace swr {
@@ -56,13 +57,7 @@ inline void AffineRow(const PixelTarget& target, const ClipBounds& clip, const E
     if constexpr (S::kCount == 0) {
         std::fill(t.colour + index, t.colour + last, std::uint16_t{0xFFFF});
     } else {
-        for (; index < last; ++index) {
-            ShadePixelAt<I>(t, index, v[kSlotZ], v + kSlotVarying);
-            for (int k = 0; k < S::kCount; ++k) {
-                const int s = S::kSlots[k];
-                v[s] = WrapAdd(v[s], g.dx[s]);
-            }
-        }
+        ShadeRun<I>(t, index, last - index, v, g.dx);
     }
 }
 
@@ -121,12 +116,17 @@ void PerspectiveSpan(const PixelTarget& target, const Edge& left, const Edge& ri
         }
     };
     auto drawPiece = [&](std::int32_t n) {
+        if constexpr (V::kTexture && V::kColour) {
+            ShadeRun<I>(t, index, n, cur, step);
+            index += n;
+        } else {
 #pragma GCC unroll 16
-        for (std::int32_t k = 0; k < n; ++k, ++index) {
-            ShadePixelAt<I>(t, index, cur[kSlotZ], cur + kSlotVarying);
-            if constexpr (V::kDepth) cur[kSlotZ] = WrapAdd(cur[kSlotZ], step[kSlotZ]);
-            for (int j = 0; j < V::kVaryings; ++j)
-                cur[kSlotVarying + j] = WrapAdd(cur[kSlotVarying + j], step[kSlotVarying + j]);
+            for (std::int32_t k = 0; k < n; ++k, ++index) {
+                ShadePixelAt<I>(t, index, cur[kSlotZ], cur + kSlotVarying);
+                if constexpr (V::kDepth) cur[kSlotZ] = WrapAdd(cur[kSlotZ], step[kSlotZ]);
+                for (int j = 0; j < V::kVaryings; ++j)
+                    cur[kSlotVarying + j] = WrapAdd(cur[kSlotVarying + j], step[kSlotVarying + j]);
+            }
         }
     };
 
