@@ -20,6 +20,18 @@ struct Buffers {
     std::vector<std::uint16_t> texture;
 };
 
+// A one-row target on b with the texture of width x height texels at texels.
+swr::PixelTarget RowTarget(Buffers& b, const std::uint16_t* texels, int width, int height) {
+    swr::PixelTarget t;
+    t.colour = b.colour.data();
+    t.depth = b.depth.data();
+    t.pitch = kPitch;
+    t.width = kPitch;
+    t.height = 1;
+    t.SetTexture(texels, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    return t;
+}
+
 template <int I>
 void CheckRuns(std::uint32_t seed) {
     std::mt19937 random(seed);
@@ -52,13 +64,7 @@ void CheckRuns(std::uint32_t seed) {
         std::copy(values, values + swr::kSlotCount, reference);
 
         auto target = [&](Buffers& b) {
-            swr::PixelTarget t;
-            t.colour = b.colour.data();
-            t.depth = b.depth.data();
-            t.pitch = kPitch;
-            t.width = kPitch;
-            t.height = 1;
-            t.SetTexture(b.texture.data(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+            swr::PixelTarget t = RowTarget(b, b.texture.data(), width, height);
             t.colourKey = 0xF81F;
             t.colourKeyEnabled = trial % 2 == 0;
             return t;
@@ -94,16 +100,7 @@ TEST(PixelRuns, ATextureThatIsTheRowItselfIsReadAfterEachStore) {
         Buffers made, expected;
         for (int x = 0; x < kPitch; ++x) made.colour[x] = static_cast<std::uint16_t>(0x0841 * (x % 31) + 0x1000);
         expected = made;
-        auto target = [](Buffers& b) {
-            swr::PixelTarget t;
-            t.colour = b.colour.data();
-            t.depth = b.depth.data();
-            t.pitch = kPitch;
-            t.width = kPitch;
-            t.height = 1;
-            t.SetTexture(b.colour.data(), kPitch, 1);
-            return t;
-        };
+        auto target = [](Buffers& b) { return RowTarget(b, b.colour.data(), kPitch, 1); };
         std::int32_t values[swr::kSlotCount] = {}, dx[swr::kSlotCount] = {};
         std::int32_t reference[swr::kSlotCount] = {};
         // Every pixel reads texel 2, which the first pixel overwrites: each
