@@ -62,6 +62,13 @@ bool WinCeMixer::PrepareOpen(std::uint32_t rate, std::uint8_t stereo) {
     stepTable = StepTable(outputRate);
     stereoShift = stereo != 0 ? 1 : 0;
     masterVolume = 64;
+    format.wFormatTag = wce::WAVE_FORMAT_PCM;
+    format.nChannels = static_cast<wce::WORD>(1u << stereoShift);
+    format.nSamplesPerSec = outputRate;
+    format.nAvgBytesPerSec = outputRate << stereoShift;
+    format.nBlockAlign = static_cast<wce::WORD>(1u << stereoShift);
+    format.wBitsPerSample = 8;
+    format.cbSize = 0;
     mixBufferSize = (samplesPerBuffer * kBuffers) << stereoShift;
     mixBuffer = new (std::nothrow) std::uint8_t[mixBufferSize];
     if (!mixBuffer) return false;
@@ -103,13 +110,6 @@ int WinCeMixer::MixerOpen(std::uint32_t rate, std::uint8_t stereo) {
         return 0;
     }
 
-    format.wFormatTag = wce::WAVE_FORMAT_PCM;
-    format.nChannels = static_cast<wce::WORD>(1u << stereoShift);
-    format.nSamplesPerSec = outputRate;
-    format.nAvgBytesPerSec = outputRate << stereoShift;
-    format.nBlockAlign = static_cast<wce::WORD>(1u << stereoShift);
-    format.wBitsPerSample = 8;
-    format.cbSize = 0;
     const wce::UINT devices = wce::waveOutGetNumDevs();
     bool found = false;
     for (wce::UINT d = 0; d < devices && !found; ++d)

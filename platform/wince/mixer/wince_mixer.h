@@ -82,6 +82,9 @@ public:
     void SetMasterVolume(std::uint32_t v);
     std::uint32_t GetMasterVolume() const { return masterVolume; }
 
+    // Bytes of one output buffer (one per frame and channel).
+    std::uint32_t BytesPerBuffer() const { return samplesPerBuffer << stereoShift; }
+
     // The lock around channel changes: the critical section while open.
     void Lock();
     void Unlock();
@@ -117,7 +120,6 @@ private:
     bool PrepareOpen(std::uint32_t rate, std::uint8_t stereo);
     // Releases what an open made, in reverse.
     void ReleaseOpen();
-    std::uint32_t BytesPerBuffer() const { return samplesPerBuffer << stereoShift; }
 };
 
 // Stops, in every mixer, the effect channels that play these samples and the
