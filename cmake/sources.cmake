@@ -19,7 +19,8 @@ set(RUNTIME_SHARED_SOURCES
   runtime/engine_singletons.cpp
   runtime/error_state.cpp
   runtime/frame_times.cpp
-  runtime/maths.cpp)
+  runtime/maths.cpp
+  runtime/platform_answers.cpp)
 
 set(RUNTIME_GP2X_SOURCES
   runtime/string/working_dir_text.cpp
@@ -52,6 +53,10 @@ set(FILES_SOURCES
 # file-opening role and its file commands.
 set(FILES_GP2X_SOURCES
   files/file_names.cpp)
+
+# The image-loading role of the programs that decode pictures themselves.
+set(IMAGE_LOADING_SOURCES
+  gfx2d/image_loading.cpp)
 
 set(GFX2D_SOURCES
   gfx2d/bitmap_font.cpp
@@ -124,6 +129,22 @@ set(SOFTRENDER_SOURCES
 set(PLATFORM_SHARED_SOURCES
   platform/screen_device.cpp)
 
+# The pocket device's platform layer: every role of that program.
+set(PLATFORM_WINCE_SOURCES
+  platform/wince/hardware_keys.cpp
+  platform/wince/shell_libraries.cpp
+  platform/wince/stylus.cpp
+  platform/wince/wince_display.cpp
+  platform/wince/wince_file.cpp
+  platform/wince/wince_file_access.cpp
+  platform/wince/wince_frame_flip.cpp
+  platform/wince/wince_image_loading.cpp
+  platform/wince/wince_input_commands.cpp
+  platform/wince/wince_platform_info.cpp
+  platform/wince/wince_startup.cpp
+  platform/wince/wince_statics.cpp
+  platform/wince/wince_window.cpp)
+
 set(PLATFORM_GP2X_SOURCES
   platform/gp2x/gp2x_blitter.cpp
   platform/gp2x/gp2x_display.cpp
@@ -131,12 +152,21 @@ set(PLATFORM_GP2X_SOURCES
   platform/gp2x/sound_output.cpp
   platform/gp2x/upper_memory.cpp)
 
-# What the host layers of several programs share: frame settings and PNG
-# saving, the frame-keyed input script.
+# What the host layers of every program share: frame settings and PNG saving,
+# the frame-keyed input script.  They use no build constants and are compiled
+# once, into host_common.
 set(HOST_COMMON_SOURCES
   host/common/frame_png.cpp
   host/common/frame_settings.cpp
   host/common/frame_script.cpp)
+
+# What the host layers of the two Windows-like programs share: the windows and
+# per-thread message queues, byte-wise UTF-16 names and the log writer.  They
+# depend on no program's build constants, so they are compiled once for both.
+set(HOST_COMMON_WINDOWS_SOURCES
+  host/common/log_writer.cpp
+  host/common/message_queue.cpp
+  host/common/wide_names.cpp)
 
 set(HOST_GP2X_SOURCES
   host/gp2x/blitter_engine.cpp
@@ -147,16 +177,30 @@ set(HOST_GP2X_SOURCES
   host/gp2x/gp2x_process.cpp
   host/gp2x/input_script.cpp)
 
+# The pocket device's system interface on Linux.
+set(HOST_WINCE_SOURCES
+  host/wince/wince_device.cpp
+  host/wince/wince_files.cpp
+  host/wince/wince_gdi.cpp
+  host/wince/wince_input.cpp
+  host/wince/wince_modules.cpp
+  host/wince/wince_panel.cpp
+  host/wince/wince_system.cpp
+  host/wince/wince_windows.cpp)
+
 set(HOST_NETLIB_SOURCES
   host/netlib/nl_address.cpp
   host/netlib/nl_core.cpp
   host/netlib/nl_group.cpp
   host/netlib/nl_socket.cpp)
 
-# The game's generated entry and the handheld's main around it.
+# The game's generated entry and each program's main around it.
 set(GAME_ENTRY_GP2X_SOURCES
   game/program_entry.cpp
   game/gp2x_main.cpp)
+set(GAME_ENTRY_WINCE_SOURCES
+  game/program_entry.cpp
+  game/wince_main.cpp)
 
 # The translated game without its entry point (tests and benchmarks link it).
 set(GAME_PROGRAM_SOURCES

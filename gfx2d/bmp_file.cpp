@@ -200,11 +200,6 @@ int LoadBmpImage(RgbaImage& image, const char* fileName, std::uint32_t key) {
     return ok ? 1 : 0;
 }
 
-int LoadImageFile(RgbaImage& image, const char* fileName, std::uint32_t key) {
-    if (LoadBmpImage(image, fileName, key)) return 1;
-    return image.LoadPngImage(fileName, key);
-}
-
 int WriteBmp24(std::FILE* file, const std::uint8_t* bgr, int width, int height) {
     const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
     const std::uint32_t pixelBytes = stride * static_cast<std::uint32_t>(height);

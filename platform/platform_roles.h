@@ -8,7 +8,8 @@
 // flip, the input and sound commands, the platform queries, the stdout log,
 // files/file_names.cpp for file opening), all compiled into game_gp2x only;
 // each Windows program fills every role from its own platform folder against
-// the same headers.
+// the same headers: the pocket device's (game_wince) from platform/wince, on
+// its system's stand-in in host/wince.
 //
 //   role                      functions                             declared in
 //   ------------------------  ------------------------------------  ------------------------------
@@ -29,7 +30,8 @@
 //   sound output and slots    the sound and music commands          runtime/sound_commands.h
 //   file opening              OpenFileForReading, ...Writing,       files/file_access.h
 //                             ...Appending, ReplaceFileContents,
-//                             RemoveFile, TempFolderBase
+//                             RemoveFile, TempFolderBase, HostPathOf
+//   image loading             LoadImageFile                         gfx2d/image_files.h
 //   error log                 LogLine, LogFormat, LogFlush          runtime/engine_log.h
 //   clock                     ClockMs, ClockTickCount               runtime/engine_clock.h
 //   sleeping                  SleepMs                               (here)

@@ -122,25 +122,8 @@ int ReadBatteryLevel() {
     }
 }
 
-BasicString FormatPlatformTime(const std::tm& local) {
-    char date[64];
-    std::snprintf(date, sizeof date, "%d-%d-%d ", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    BasicString text(date);
-    text = ConcatStrings(text, CmdFormatNumber(2, 0, local.tm_hour));
-    text = ConcatStringText(text, ":");
-    text = ConcatStrings(text, CmdFormatNumber(2, 0, local.tm_min));
-    text = ConcatStringText(text, ":");
-    text = ConcatStrings(text, CmdFormatNumber(2, 0, local.tm_sec));
-    return text;
-}
-
 BasicString CmdPlatformInfo(BasicString& key) {
-    BasicString upper(key);
-    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(upper.Length()); ++i) {
-        int c = upper.CharAt(i);
-        if (c >= 'a' && c <= 'z') upper.SetCharAt(i, c - 'a' + 'A');
-    }
-    key = upper;
+    UpperCaseKey(key);
     const char* k = key.CStr();
     if (key.Length() == 0 || k[0] == 0) return BasicString("GP2X");
     if (std::strncmp(k, "GLEXT:", 6) == 0) return BasicString("0");
