@@ -7,7 +7,9 @@
 #include <new>
 #include <vector>
 
+#include "host/wince/wince_files.h"
 #include "host/wince/wince_system.h"
+#include "host/wince/wince_windows.h"
 #include "platform/wince/mixer/module_tables.h"
 #include "platform/wince/mixer/wince_sound_slot.h"
 
@@ -178,7 +180,7 @@ wce::DWORD WinCeMixer::MixerThread(void* parameter) {
             return 0;
         }
         wce::MSG message;
-        while (wce::PeekMessageW(&message, 0, 0, 0, wce::PM_REMOVE)) {
+        while (wce::PeekMessageW(&message, 0, 0, 0, PM_REMOVE)) {
             if (message.message != wce::MM_WOM_DONE || message.wParam != mixer->device) continue;
             // Only this mixer's own headers are refilled.
             wce::WAVEHDR* header = nullptr;

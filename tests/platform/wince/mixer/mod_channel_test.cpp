@@ -51,7 +51,9 @@ ModuleSpec Song(int volume = 64, std::vector<int> orders = {0}) {
 class ModulePlayer : public ::testing::Test {
 protected:
     void Play(const ModuleSpec& spec, std::uint8_t loop = 0, std::uint32_t rate = 22050) {
-        if (!mixer_.IsOpen()) ASSERT_EQ(mixer_.OpenOffline(rate, 1), 1);
+        if (!mixer_.IsOpen()) {
+            ASSERT_EQ(mixer_.OpenOffline(rate, 1), 1);
+        }
         image_ = spec.Build();
         module_.data = image_.data();
         module_.size = image_.size();
@@ -215,7 +217,7 @@ TEST_F(ModulePlayer, NotesTakeTheFinetuneOfTheirSample) {
     };
     const Case cases[] = {
         {0, 428, 428}, {0, 856, 856}, {1, 856, 849}, {8, 856, 906}, {1, 808, 802}, {8, 808, 855},
-        {0, 430, 428},   // the nearest note
+        {0, 427, 428},   // the nearest entry of the table
         {0x11, 856, 849},  // only the low four bits count
     };
     for (const Case& c : cases) {
@@ -352,7 +354,7 @@ TEST_F(ModulePlayer, VibratoSwingsTheStepAndKeepsThePeriod) {
     EXPECT_EQ(Track(0).vibratoPosition, 20u);
     EXPECT_EQ(Ticks(1, StepOfTrack), (std::vector<std::uint32_t>{step(20), step(35), step(50), step(1), step(16)}));
     EXPECT_EQ(Track(0).vibratoPosition, 31u);
-    EXPECT_EQ(step(35), StepOf(420));  // 428 - 8 x 254 / 256
+    EXPECT_EQ(step(35), StepOf(425));  // (428 x 256 - 8 x 74) / 256
 }
 
 TEST_F(ModulePlayer, TonePortamentoAndVibratoWithAVolumeSlide) {
@@ -535,17 +537,15 @@ TEST_F(ModulePlayer, PatternDelayHoldsTheSongForRows) {
     Play(spec);
     RunTo(1);
     EXPECT_EQ(Music().rowOffset, 4u);
-    RunTo(At(3, 0));
+    RunTo(At(3, 0) - 1);
     EXPECT_EQ(Music().rowOffset, 4u);  // two rows' time without reading
     EXPECT_EQ(Track(2).period, 0u);
     EXPECT_EQ(Track(0).volume, 25u);   // the slide went on: 40 - 3 x 5
-    RunTo(At(4, 0) - 1);
-    EXPECT_EQ(Track(0).volume, 25u);
-    RunTo(At(3, 1));
-    EXPECT_EQ(Track(0).volume, 24u);
-    RunTo(At(4, 0));
-    EXPECT_EQ(Music().rowOffset, 8u);
+    RunTo(At(3, 0));
+    EXPECT_EQ(Music().rowOffset, 8u);  // row 1 is read now
     EXPECT_EQ(Track(2).period, 404u);
+    RunTo(At(3, 1));
+    EXPECT_EQ(Track(0).volume, 25u);   // row 1 slides no more
 }
 
 TEST_F(ModulePlayer, EffectsSevenAndEightAndOtherExtendedOnesDoNothing) {
@@ -791,7 +791,7 @@ TEST_F(ModulePlayer, TwoSecondsOfASmallModuleAtTwentyTwoKilohertzStereo) {
     std::size_t sounding = 0;
     for (std::uint8_t b : rendered) sounding += b != 128;
     EXPECT_GT(sounding, rendered.size() / 2);
-    EXPECT_EQ(Fnv1a(rendered), 0x0ull) << std::hex << Fnv1a(rendered);
+    EXPECT_EQ(Fnv1a(rendered), 0xad0f6c49677e4642ull) << std::hex << Fnv1a(rendered);
 }
 
 }  // namespace

@@ -42,7 +42,9 @@ TEST(PeriodTable, EveryRowIsRowZeroDetunedByItsFinetune) {
             // Within a period and a half of the exact detuning, lower for a
             // raised note and higher for a lowered one.
             EXPECT_NEAR(got, ideal, 1.5) << "row " << row << " note " << note;
-            if (note > 0) EXPECT_LT(got, PeriodTable()[row * 60 + note - 1]) << "row " << row << " note " << note;
+            if (note > 0) {
+                EXPECT_LT(got, PeriodTable()[row * 60 + note - 1]) << "row " << row << " note " << note;
+            }
         }
     }
 }

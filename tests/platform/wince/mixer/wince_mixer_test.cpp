@@ -358,7 +358,9 @@ TEST_F(DeviceMixer, ChannelsChangeWhileTheThreadMixes) {
     longSound.slot.loop = 1;
     for (int round = 0; round < 200; ++round) {
         const std::uint32_t channel = mixer_.PlaySample(round % 3 ? shortSound.slot : longSound.slot);
-        if (channel != kNoMixerChannel) EXPECT_LE(channel, 9u);
+        if (channel != kNoMixerChannel) {
+            EXPECT_LE(channel, 9u);
+        }
         mixer_.IsSamplePlaying(2 + round % 8);
         mixer_.SetMasterVolume(static_cast<std::uint32_t>(round % 70));
         mixer_.CountPlayingEffects();

@@ -12,6 +12,7 @@
 
 #include "tests/platform/wince/mixer/mixer_test_support.h"
 #include "tests/platform/wince/mixer/wave_file_writer.h"
+#include "platform/wince/wince_file.h"
 #include "tests/support/wince_device.h"
 
 namespace {
@@ -114,6 +115,8 @@ TEST_F(WaveSlot, RefusedFilesLeaveTheSlotAsItWas) {
     hugeSkip.claimedSize = 0xFFFFFFF0;
     std::vector<std::uint8_t> cutHeader = MonoWave(some);
     cutHeader.resize(12 + 8 + 16 + 5);  // the data chunk's header cut short
+    std::vector<std::uint8_t> riffOnly = MonoWave(some);
+    riffOnly.resize(12);
     struct Case {
         const char* what;
         std::vector<std::uint8_t> file;
@@ -132,7 +135,7 @@ TEST_F(WaveSlot, RefusedFilesLeaveTheSlotAsItWas) {
         {"empty data", Riff({Format(1, 8000, 8), Data({})})},
         {"no whole frame", Riff({Format(2, 8000, 16), Data({1, 2, 3})})},
         {"a cut chunk header", cutHeader},
-        {"only the RIFF header", std::vector<std::uint8_t>(MonoWave(some).begin(), MonoWave(some).begin() + 12)},
+        {"only the RIFF header", riffOnly},
         {"an empty file", {}},
     };
     WinCeSoundSlot slot;
