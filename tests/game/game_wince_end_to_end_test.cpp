@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/game/demo_runs.h"
@@ -123,6 +125,55 @@ TEST(GameWinceRuns, WithoutADisplayTheProgramEndsWithStatusOne) {
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(log.str().find("Cannot open Display!?\r\n"), std::string::npos);
+}
+
+// Runs game_wince headless for 30 frames with the audio driver and settings
+// given; the result and the log.
+std::pair<testsupport::ChildResult, std::string> RunWithAudio(const std::string& name,
+                                                              const std::vector<std::pair<const char*, std::string>>& audio) {
+    const fs::path folder = fs::temp_directory_path() / ("wince-" + name + "-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "device");
+    const std::string root = (folder / "device").string();
+    const testsupport::ChildResult r = testsupport::RunInChild([&] {
+        ::setenv("GAME_HEADLESS", "1", 1);
+        ::setenv("GAME_MAX_FRAMES", "30", 1);
+        ::setenv("GAME_CLOCK_MS", "100000", 1);
+        ::setenv("GAME_DEVICE_ROOT", root.c_str(), 1);
+        for (const auto& [variable, value] : audio) ::setenv(variable, value.c_str(), 1);
+        ::execl(GAME_WINCE_PATH, GAME_WINCE_PATH, static_cast<char*>(nullptr));
+        ::_exit(127);
+    });
+    std::ifstream in(folder / "device/Temp/ErrorLog.txt", std::ios::binary);
+    std::ostringstream log;
+    log << in.rdbuf();
+    fs::remove_all(folder);
+    return {r, log.str()};
+}
+
+TEST(GameWinceRuns, TheSoundOutputPlaysThroughoutTheRunAndTheProgramEndsCleanly) {
+    const fs::path played = fs::temp_directory_path() / ("wince-played-" + std::to_string(::getpid()) + ".raw");
+    // A short run: the device plays a buffer every millisecond, so that what it
+    // wrote reaches the file before the process ends.
+    const auto [r, log] = RunWithAudio("disk", {{"SDL_AUDIODRIVER", "disk"},
+                                                {"SDL_DISKAUDIOFILE", played.string()},
+                                                {"SDL_DISKAUDIODELAY", "1"}});
+    ASSERT_TRUE(r.exited) << r.signal;
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(log.find("update Desktop\r\n"), std::string::npos) << log;
+    // The mixer was open: the device played its buffers, silent ones, since
+    // the game plays no sound.
+    std::ifstream in(played, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(played);
+    EXPECT_GT(bytes.size(), 0u);
+    EXPECT_EQ(bytes.find_first_not_of(static_cast<char>(128)), std::string::npos);
+}
+
+TEST(GameWinceRuns, WithoutAnAudioDeviceTheProgramRunsSilentAndEndsWithStatusZero) {
+    const auto [r, log] = RunWithAudio("silent", {{"SDL_AUDIODRIVER", "no-such-driver"}});
+    ASSERT_TRUE(r.exited) << r.signal;
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(log.find("update Desktop\r\n"), std::string::npos) << log;
 }
 
 TEST(GameWinceRuns, InAWindowUntilTheFrameLimitClosesIt) {

@@ -132,7 +132,9 @@ void ModChannel::RowStep() {
         track.x = b3 >> 4;
         track.y = b3 & 0x0F;
 
-        if (sampleNumber != 0) {
+        // The cell's bits can name samples up to 255; the file has 31, and a
+        // number past them keeps the track's sample as 0 does.
+        if (sampleNumber != 0 && sampleNumber <= static_cast<std::uint32_t>(kModuleSamples)) {
             track.sample = sampleNumber;
             track.volume = samples[sampleNumber].volume;
             RecomputeTrackVolume(track);

@@ -6,12 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <vector>
 
+#include "host/wince/wince_wave_out.h"
 #include "platform/wince/mixer/wince_mixer.h"
+#include "tests/platform/wince/mixer/mixer_test_support.h"
 #include "tests/platform/wince/mixer/module_file_writer.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/wince_device.h"
 
 namespace {
@@ -708,6 +716,7 @@ TEST_F(ModulePlayer, HostileModulesStayWithinTheirBounds) {
              s.At(0, 1, 0) = Cell{0, 0, 4, 0xFF};
          }},
         {"a sample offset past the sample", [](ModuleSpec& s) { s.At(0, 0, 0) = Cell{1, 428, 9, 0xFF}; }},
+        {"sample number 255", [](ModuleSpec& s) { s.At(0, 1, 1) = Cell{255, 428, 0, 0}; }},
     };
     for (const Case& c : cases) {
         ModuleSpec spec = Song(64, {0});
@@ -792,6 +801,108 @@ TEST_F(ModulePlayer, TwoSecondsOfASmallModuleAtTwentyTwoKilohertzStereo) {
     for (std::uint8_t b : rendered) sounding += b != 128;
     EXPECT_GT(sounding, rendered.size() / 2);
     EXPECT_EQ(Fnv1a(rendered), 0xad0f6c49677e4642ull) << std::hex << Fnv1a(rendered);
+}
+
+// ---- mutated modules ---------------------------------------------------------
+
+// Seeded mutations of the golden module (bytes of the header, the patterns and
+// the samples changed, the image cut short): each is played and mixed for a
+// few buffers and may read nothing outside its image or the tables.
+TEST_F(ModulePlayer, MutatedModulesPlayWithinTheirBounds) {
+    ASSERT_EQ(mixer_.OpenOffline(22050, 1), 1);
+    const std::vector<std::uint8_t> valid = GoldenSong().Build();
+    std::mt19937 rng(20261214);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<std::uint8_t> bytes = valid;
+        const int changes = 1 + static_cast<int>(rng() % 16);
+        for (int i = 0; i < changes; ++i) {
+            // Mostly the header and the first pattern, where the indices are.
+            const std::size_t span = rng() % 4 ? kModuleHeaderSize + 1024 : bytes.size();
+            bytes[rng() % span] = static_cast<std::uint8_t>(rng());
+        }
+        if (rng() % 8 == 0) bytes.resize(rng() % bytes.size());
+        Music().Stop();
+        mixer_.music[1].Stop();
+        image_ = bytes;
+        module_.data = image_.empty() ? nullptr : image_.data();
+        module_.size = image_.size();
+        module_.owned = 0;
+        module_.loop = static_cast<std::uint8_t>(round & 1);
+        const std::uint32_t channel = PlayModule(mixer_, module_);
+        if (image_.size() < kModuleHeaderSize) {
+            ASSERT_EQ(channel, kNoMixerChannel) << round;
+            continue;
+        }
+        ASSERT_EQ(channel, 0u) << round;
+        for (int buffer = 0; buffer < 3; ++buffer) mixer_.MixBuffer();
+        for (const ModChannel::Track& t : Music().tracks) {
+            ASSERT_LE(t.period, 1712u) << round;
+            ASSERT_LE(t.volume, 64u) << round;
+        }
+    }
+    module_.data = nullptr;
+}
+
+// ---- on the device ---------------------------------------------------------------
+
+// The mixer on SDL's disk audio, which writes what the device plays to a file.
+class DiskOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", (dir_ / "played.raw").c_str(), 1);
+        ::setenv("SDL_DISKAUDIODELAY", "2", 1);  // faster than a sound card
+        wcehost::RestartWaveOutAudio();
+    }
+    void TearDown() override {
+        mixer_.MixerClose();
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::unsetenv("SDL_DISKAUDIOFILE");
+        ::unsetenv("SDL_DISKAUDIODELAY");
+        wcehost::RestartWaveOutAudio();
+    }
+    // Plays the module until a second of it has gone out; the bytes the
+    // device played.
+    std::vector<std::uint8_t> PlayASecond(const ModuleSpec& spec) {
+        const std::vector<std::uint8_t> image = spec.Build();
+        ModuleData module;
+        module.data = const_cast<std::uint8_t*>(image.data());
+        module.size = image.size();
+        module.loop = 1;
+        EXPECT_EQ(mixer_.MixerOpen(22050, 1), 1);
+        EXPECT_EQ(PlayModule(mixer_, module), 0u);
+        const wce::HWAVEOUT device = mixer_.device;
+        EXPECT_TRUE(mixertest::WaitUntil([&] { return wcehost::WaveOutBytesPlayed(device) >= 44100; }));
+        mixer_.MixerClose();  // before the image goes
+        module.data = nullptr;
+        wcehost::RestartWaveOutAudio();  // the file is whole
+        std::ifstream in(dir_ / "played.raw", std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    testsupport::TempDir dir_;
+    WinCeMixer mixer_;
+};
+
+TEST_F(DiskOutput, AModuleSoundsForASecond) {
+    ModuleSpec spec = Song();
+    spec.Sample(1).loopLengthWords = 2000;
+    spec.At(0, 0, 0) = Cell{1, 428, 0, 0};
+    const std::vector<std::uint8_t> played = PlayASecond(spec);
+    ASSERT_GE(played.size(), 44100u);
+    std::size_t sounding = 0;
+    for (std::uint8_t b : played) sounding += b != 128;
+    EXPECT_GT(sounding, 22050u);
+}
+
+TEST_F(DiskOutput, ASilentModuleGivesOnlySilence) {
+    ModuleSpec spec = Song();
+    spec.Sample(1) = Tone(4000, 0);
+    spec.Sample(1).loopLengthWords = 2000;
+    spec.At(0, 0, 0) = Cell{1, 428, 0, 0};
+    const std::vector<std::uint8_t> played = PlayASecond(spec);
+    ASSERT_GE(played.size(), 44100u);
+    EXPECT_EQ(std::count(played.begin(), played.end(), 128), static_cast<std::ptrdiff_t>(played.size()));
 }
 
 }  // namespace

@@ -6,13 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/wince/wince_file.h"
 #include "tests/platform/wince/mixer/mixer_test_support.h"
 #include "tests/platform/wince/mixer/wave_file_writer.h"
-#include "platform/wince/wince_file.h"
 #include "tests/support/wince_device.h"
 
 namespace {
@@ -201,6 +203,50 @@ TEST_F(WaveSlot, VolumeAndLoopOfASlot) {
     EXPECT_EQ(slot.GetVolume(), 10u);
     slot.SetLoop(1);
     EXPECT_EQ(slot.GetLoop(), 1);
+}
+
+// Seeded mutations of a valid file (its chunk headers, its format and its
+// samples changed, the file cut short or grown): every load either fills the
+// slot whole or leaves it as it was, and what it filled plays and mixes.
+TEST_F(WaveSlot, MutatedFilesLoadWholeOrNotAtAll) {
+    std::vector<std::uint8_t> samples(600);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 7);
+    const std::vector<std::uint8_t> valid =
+        Riff({Format(2, 11025, 16, 2), Chunk{"LIST", {1, 2, 3}}, Data(samples), Chunk{"cue ", {4, 5, 6, 7}}});
+    WinCeMixer mixer;
+    ASSERT_EQ(mixer.OpenOffline(22050, 1), 1);
+    std::mt19937 rng(1214);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<std::uint8_t> bytes = valid;
+        const int changes = 1 + static_cast<int>(rng() % 6);
+        for (int i = 0; i < changes; ++i) {
+            // Mostly the headers, where the sizes and the format are.
+            const std::size_t span = rng() % 4 ? 60 : bytes.size();
+            bytes[rng() % span] = static_cast<std::uint8_t>(rng());
+        }
+        if (rng() % 8 == 0) bytes.resize(rng() % (bytes.size() + 64));
+        // A new file each time: rewriting one would make the file system
+        // write it out at every truncation.
+        const std::string file = "mutated" + std::to_string(round) + ".wav";
+        const std::string name = Put(file, bytes);
+        WinCeSoundSlot slot;
+        const int loaded = LoadWav(slot, name.c_str());
+        std::remove(device_.HostPath("Temp/" + file).c_str());
+        if (loaded == 0) {
+            ASSERT_EQ(slot.data, nullptr) << round;
+            continue;
+        }
+        ASSERT_NE(slot.data, nullptr) << round;
+        ASSERT_GT(slot.length, 0u) << round;
+        ASSERT_LE(slot.length, bytes.size()) << round;
+        ASSERT_GT(slot.rate, 0u) << round;
+        const std::uint32_t channel = mixer.PlaySample(slot);
+        ASSERT_NE(channel, kNoMixerChannel) << round;
+        for (int buffer = 0; buffer < 3; ++buffer) mixer.MixBuffer();
+        // Releasing the slot takes its samples off the channel.
+        slot.ReleaseSoundData();
+        EXPECT_FALSE(mixer.IsSamplePlaying(channel)) << round;
+    }
 }
 
 }  // namespace
