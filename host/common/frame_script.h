@@ -62,6 +62,24 @@ bool ReadScriptEvents(const std::string& text, std::vector<Event>& events, const
     return true;
 }
 
+// A script of a host layer's events: Parse is the host's, which reads each
+// line into an event (ReadScriptEvents); the rest is the same for every host.
+template <typename Event>
+class FrameScript {
+public:
+    virtual ~FrameScript() = default;
+    // Parses script text; false with a message naming the line on a mistake.
+    virtual bool Parse(const std::string& text, std::string& error) = 0;
+    bool Load(const std::string& path, std::string& error) {
+        std::string text;
+        return ReadScriptFile(path, text, error) && Parse(text, error);
+    }
+    const std::vector<Event>& Events() const { return events_; }
+
+protected:
+    std::vector<Event> events_;
+};
+
 // Queues an event among those not yet played (from next on), in frame order
 // and after those of its frame already queued.
 template <typename Event>

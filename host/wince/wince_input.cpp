@@ -199,11 +199,6 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
     return hostcommon::ReadScriptEvents(text, events_, read, error);
 }
 
-bool InputScript::Load(const std::string& path, std::string& error) {
-    std::string text;
-    return hostcommon::ReadScriptFile(path, text, error) && Parse(text, error);
-}
-
 void UseInputScript(const InputScript& script) {
     Drivers& d = State();
     d.loaded = true;

@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+#include "host/common/frame_script.h"
+
 namespace wcehost {
 
 // The virtual key of a script key name as the player holds the device, or -1.
@@ -48,14 +50,9 @@ struct ScriptEvent {
     int x = 0, y = 0;
 };
 
-class InputScript {
+class InputScript final : public hostcommon::FrameScript<ScriptEvent> {
 public:
-    bool Parse(const std::string& text, std::string& error);
-    bool Load(const std::string& path, std::string& error);
-    const std::vector<ScriptEvent>& Events() const { return events_; }
-
-private:
-    std::vector<ScriptEvent> events_;
+    bool Parse(const std::string& text, std::string& error) override;
 };
 
 // Makes script the input of the coming frames.
