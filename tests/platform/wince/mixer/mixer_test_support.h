@@ -21,7 +21,9 @@ struct TestSlot {
         slot.length = static_cast<std::uint32_t>(samples.size());
         slot.rate = rate;
     }
-    ~TestSlot() { slot.data = nullptr; }  // not the slot's to free
+    // Takes the samples off every channel that still plays them (a mixer
+    // thread may be mixing) before they go; not the slot's to free.
+    ~TestSlot() { slot.ReleaseSoundData(); }
     std::vector<std::uint8_t> samples;
     WinCeSoundSlot slot;
 };
