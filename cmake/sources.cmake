@@ -177,7 +177,13 @@ set(PLATFORM_WINCE_SOURCES
   platform/wince/wince_platform_info.cpp
   platform/wince/wince_startup.cpp
   platform/wince/wince_statics.cpp
-  platform/wince/wince_window.cpp)
+  platform/wince/wince_window.cpp
+  platform/wince/mixer/channel.cpp
+  platform/wince/mixer/mod_channel.cpp
+  platform/wince/mixer/module_data.cpp
+  platform/wince/mixer/module_tables.cpp
+  platform/wince/mixer/wince_mixer.cpp
+  platform/wince/mixer/wince_sound_slot.cpp)
 
 # What the host layers of every program share: frame settings and PNG saving,
 # the frame-keyed input script.  They use no build constants and are compiled
@@ -226,6 +232,8 @@ set(HOST_WINCE_SOURCES
   host/wince/wince_modules.cpp
   host/wince/wince_panel.cpp
   host/wince/wince_system.cpp
+  host/wince/wince_threads.cpp
+  host/wince/wince_wave_out.cpp
   host/wince/wince_windows.cpp)
 
 # The desktop platform layer: start-up, the flip, program end, the error log,

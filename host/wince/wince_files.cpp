@@ -15,6 +15,7 @@
 
 #include "host/common/wide_names.h"
 #include "host/wince/wince_device.h"
+#include "host/wince/wince_threads.h"
 
 namespace wcehost {
 namespace {
@@ -281,6 +282,8 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
 }
 
 BOOL CloseHandle(HANDLE handle) {
+    // Threads and events share the handle space (wince_threads.h).
+    if (wcehost::CloseSyncHandle(handle)) return TRUE;
     std::lock_guard<std::mutex> lock(wcehost::g_filesMutex);
     auto it = wcehost::g_files.find(handle);
     if (it == wcehost::g_files.end()) {

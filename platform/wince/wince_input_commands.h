@@ -7,9 +7,9 @@
 // program when the stylus touches it; Escape ends it as well while the exit
 // setting is on.
 //
-// The sound commands answer as a device with no free channel does until the
-// device's mixer exists; the text-input command keeps the screen behind the
-// on-screen keyboard in a picture of its own.
+// The sound commands load WAVE files into the 256 sound slots and play them on
+// the mixer's effect channels (wince_program.h); the text-input command keeps
+// the screen behind the on-screen keyboard in a picture of its own.
 #pragma once
 
 #include "config/build_constants.h"

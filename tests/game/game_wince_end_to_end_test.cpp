@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -156,23 +158,24 @@ TEST(GameWinceRuns, WithoutADisplayTheProgramEndsWithStatusOne) {
     EXPECT_NE(log.str().find("Cannot open Display!?\r\n"), std::string::npos);
 }
 
-TEST(GameWinceRuns, InAWindowUntilTheFrameLimitClosesIt) {
-    const std::string xvfb = testsupport::XvfbServer::Find();
-    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-    testsupport::XvfbServer server;
-    ASSERT_TRUE(server.Start(xvfb));
-    const fs::path folder = fs::temp_directory_path() / ("wince-window-" + std::to_string(::getpid()));
+// Runs game_wince in a child on a device of its own with a pinned clock and
+// the settings given (no value: the variable is removed); its standard error
+// goes with its output.  The result and the log.
+using Settings = std::vector<std::pair<const char*, std::optional<std::string>>>;
+std::pair<testsupport::ChildResult, std::string> RunOnDevice(const std::string& name, const Settings& settings) {
+    const fs::path folder = fs::temp_directory_path() / ("wince-" + name + "-" + std::to_string(::getpid()));
     fs::create_directories(folder / "device");
-    const std::string display = server.Display(), root = (folder / "device").string();
+    const std::string root = (folder / "device").string();
     const testsupport::ChildResult r = testsupport::RunInChild([&] {
-        ::dup2(STDOUT_FILENO, STDERR_FILENO);  // "no window" would show here
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::unsetenv("SDL_VIDEODRIVER");
-        ::unsetenv("GAME_HEADLESS");
-        ::setenv("GAME_MAX_FRAMES", "20", 1);
+        ::dup2(STDOUT_FILENO, STDERR_FILENO);
         ::setenv("GAME_CLOCK_MS", "100000", 1);
         ::setenv("GAME_DEVICE_ROOT", root.c_str(), 1);
-        ::setenv("LSAN_OPTIONS", "suppressions=" X11_LEAK_SUPPRESSIONS, 1);
+        for (const auto& [variable, value] : settings) {
+            if (value)
+                ::setenv(variable, value->c_str(), 1);
+            else
+                ::unsetenv(variable);
+        }
         ::execl(GAME_WINCE_PATH, GAME_WINCE_PATH, static_cast<char*>(nullptr));
         ::_exit(127);
     });
@@ -180,10 +183,55 @@ TEST(GameWinceRuns, InAWindowUntilTheFrameLimitClosesIt) {
     std::ostringstream log;
     log << in.rdbuf();
     fs::remove_all(folder);
+    return {r, log.str()};
+}
+
+// 30 frames headless with the audio settings given.
+std::pair<testsupport::ChildResult, std::string> RunWithAudio(const std::string& name, Settings audio) {
+    audio.insert(audio.begin(), {{"GAME_HEADLESS", "1"}, {"GAME_MAX_FRAMES", "30"}});
+    return RunOnDevice(name, audio);
+}
+
+TEST(GameWinceRuns, TheSoundOutputPlaysThroughoutTheRunAndTheProgramEndsCleanly) {
+    const fs::path played = fs::temp_directory_path() / ("wince-played-" + std::to_string(::getpid()) + ".raw");
+    // A short run: the device plays a buffer every millisecond, so that what it
+    // wrote reaches the file before the process ends.
+    const auto [r, log] = RunWithAudio("disk", {{"SDL_AUDIODRIVER", "disk"},
+                                                {"SDL_DISKAUDIOFILE", played.string()},
+                                                {"SDL_DISKAUDIODELAY", "1"}});
     ASSERT_TRUE(r.exited) << r.signal;
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(r.out.find("no window"), std::string::npos) << r.out;
-    EXPECT_NE(log.str().find("update Desktop\r\n"), std::string::npos) << log.str();
+    EXPECT_NE(log.find("update Desktop\r\n"), std::string::npos) << log;
+    // The mixer was open: the device played its buffers, silent ones, since
+    // the game plays no sound.
+    std::ifstream in(played, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(played);
+    EXPECT_GT(bytes.size(), 0u);
+    EXPECT_EQ(bytes.find_first_not_of(static_cast<char>(128)), std::string::npos);
+}
+
+TEST(GameWinceRuns, WithoutAnAudioDeviceTheProgramRunsSilentAndEndsWithStatusZero) {
+    const auto [r, log] = RunWithAudio("silent", {{"SDL_AUDIODRIVER", "no-such-driver"}});
+    ASSERT_TRUE(r.exited) << r.signal;
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(log.find("update Desktop\r\n"), std::string::npos) << log;
+}
+
+TEST(GameWinceRuns, InAWindowUntilTheFrameLimitClosesIt) {
+    const std::string xvfb = testsupport::XvfbServer::Find();
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+    testsupport::XvfbServer server;
+    ASSERT_TRUE(server.Start(xvfb));
+    const auto [r, log] = RunOnDevice("window", {{"DISPLAY", server.Display()},
+                                                 {"SDL_VIDEODRIVER", std::nullopt},
+                                                 {"GAME_HEADLESS", std::nullopt},
+                                                 {"GAME_MAX_FRAMES", "20"},
+                                                 {"LSAN_OPTIONS", "suppressions=" X11_LEAK_SUPPRESSIONS}});
+    ASSERT_TRUE(r.exited) << r.signal;
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.out.find("no window"), std::string::npos) << r.out;  // its standard error
+    EXPECT_NE(log.find("update Desktop\r\n"), std::string::npos) << log;
 }
 
 }  // namespace
