@@ -160,17 +160,23 @@ TEST_F(InputCommands, SoundsFindNoChannelAndVibrationIsClamped) {
 
 TEST_F(InputCommands, TextInputLeavesTheProgramsBackgroundSlotsAlone) {
     OpenWindow();
+    gGraphics->InitScreen(nullptr, 320, 240, 16, 60, 0, 0);
     CmdFillRect(0, 0, 320, 240, 0x00FF00);
     gGraphics->CaptureBackground(3);
     const std::uint16_t slot3 = gGraphics->Background(3)->pixels[0];
     CmdFillRect(0, 0, 320, 240, 0x0000FF);
+    // "OK" is tapped on the keyboard's first frame.
+    wcehost::InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse(std::to_string(wcehost::LastFrameNumber() + 1) + " touch 280 155\n", error)) << error;
+    wcehost::UseInputScript(script);
     BasicString text("name");
     CmdInputText(text, 0, 0);
     EXPECT_STREQ(text.CStr(), "name");
     ASSERT_TRUE(gGraphics->Background(3)->HasPixels());
     EXPECT_EQ(gGraphics->Background(3)->pixels[0], slot3);
     EXPECT_FALSE(gKeyboardBackdrop.HasPixels());
-    EXPECT_EQ(gWinCeDisplay.backBuffer[0], 0xF800) << "the screen is as it was";
+    EXPECT_EQ(gWinCeDisplay.backBuffer[60 * 320 + 300], 0xF800) << "the keyboard's backdrop is the screen as it was";
 }
 
 TEST_F(InputCommands, WaitingForInputGivesUpAfterEightPasses) {
