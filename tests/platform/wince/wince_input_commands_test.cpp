@@ -193,6 +193,29 @@ TEST_F(InputCommands, WaitingForInputGivesUpAfterEightPasses) {
     EXPECT_DOUBLE_EQ(ClockMs(), keyed) << "a key down ends the wait at once";
 }
 
+TEST_F(InputCommands, WaitingForAClickTakesAFreshPressOfTheStylusOrEnter) {
+    OpenWindow();
+    CmdFlipFrame();
+    const long shown = wcehost::LastFrameNumber();
+    auto script = [&](const std::string& events) {
+        wcehost::InputScript s;
+        std::string error;
+        ASSERT_TRUE(s.Parse(events, error)) << error;
+        wcehost::UseInputScript(s);
+        wcehost::InputFrame(shown);
+    };
+    // Down when the wait begins: the release, then the next press, ends it.
+    const std::string at = std::to_string(shown);
+    script(at + " touch 10 10\n" + std::to_string(shown + 1) + " lift\n" + std::to_string(shown + 2) +
+           " touch 20 30\n");
+    CmdWaitPointerClick();
+    EXPECT_EQ(gStylus.screenX, 20);
+    EXPECT_EQ(gStylus.screenY, 30);
+    script(at + " lift\n" + std::to_string(shown + 1) + " down ENTER\n");
+    CmdWaitPointerClick();
+    EXPECT_EQ(CmdKeyState(28), 1);
+}
+
 TEST_F(InputCommands, ScreenModeOnlyStoresTheSize) {
     OpenWindow();
     gGraphics->InitScreen(nullptr, 320, 240, 16, 60, 0, 0);
