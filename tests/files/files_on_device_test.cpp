@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <climits>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -129,39 +128,8 @@ TEST_F(FilesOnDevice, MediaComesFromTheArchiveIntoTheDevicesTemp) {
 }
 
 TEST_F(FilesOnDevice, BrokenArchivesAnswerNotFound) {
-    const Bytes payload = BytesOf(std::string(4000, 'p') + "tail");
-    const Bytes stored = StoreMember(payload);
-    const Bytes good = PackArchive({PackedMember{"m.bin", stored, {}, {}}});
-    const auto fileSize = static_cast<std::int32_t>(good.size());
-    auto withDirectory = [&](std::int32_t directory) {
-        Bytes b = good;
-        for (int i = 0; i < 4; ++i)
-            b[b.size() - 4 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(directory) >> (8 * i));
-        return b;
-    };
-    auto withNumbers = [&](std::optional<std::int32_t> offset, std::optional<std::int32_t> size) {
-        return PackArchive({PackedMember{"m.bin", stored, offset, size}});
-    };
-    Bytes unterminated = good;
-    unterminated.erase(unterminated.end() - 8);
-    struct Case {
-        const char* what;
-        Bytes archive;
-        const char* request;
-    };
-    const std::vector<Case> cases = {
-        {"shorter than a trailer", BytesOf("vdL"), "m.bin"},
-        {"directory past the end", withDirectory(fileSize + 10), "m.bin"},
-        {"directory before the start", withDirectory(-fileSize - 10), "m.bin"},
-        {"directory at the lowest offset", withDirectory(INT32_MIN), "m.bin"},
-        {"directory at the highest offset", withDirectory(INT32_MAX), "m.bin"},
-        {"directory without its end", unterminated, "other.bin"},
-        {"member past the end", withNumbers(fileSize, {}), "m.bin"},
-        {"negative size", withNumbers({}, -5), "m.bin"},
-        {"size beyond the file", withNumbers({}, INT32_MAX), "m.bin"},
-        {"dot dot name", PackArchive({PackedMember{"..", stored, {}, {}}}), "x/.."},
-    };
-    for (const Case& c : cases) {
+    const testsupport::BrokenArchiveSet set = testsupport::BrokenArchives();
+    for (const testsupport::BrokenArchive& c : set.broken) {
         SCOPED_TRACE(c.what);
         PutBytes("Game/broken.vdl", c.archive);
         record_.Reset();
@@ -169,8 +137,9 @@ TEST_F(FilesOnDevice, BrokenArchivesAnswerNotFound) {
         BasicString out("before");
         EXPECT_EQ(ResolveMediaFile(&record_, c.request, out), 0);
         EXPECT_STREQ(out.CStr(), "");
+        EXPECT_EQ(record_.tempName.Length(), 0);
     }
-    PutBytes("Game/broken.vdl", good);
+    PutBytes("Game/broken.vdl", set.good);
     BasicString out;
     EXPECT_EQ(ResolveMediaFile(&record_, "m.bin", out), 1);
 }
