@@ -23,18 +23,27 @@ set(RUNTIME_SHARED_SOURCES
   runtime/maths.cpp
   runtime/platform_answers.cpp)
 
-set(RUNTIME_GP2X_SOURCES
-  runtime/string/working_dir_text.cpp
-  runtime/library_registry.cpp
-  runtime/engine_log_stdout.cpp
+# The command layers of the run-time core over the platform roles (input, line
+# editor, sound and music, platform queries, the common part of program end):
+# shared by the programs whose platform fills those roles.
+set(RUNTIME_COMMAND_SOURCES
+  runtime/engine_shutdown.cpp
   runtime/engine_startup.cpp
-  runtime/frame_flip.cpp
   runtime/input_commands.cpp
   runtime/line_editor.cpp
-  runtime/music_state.cpp
   runtime/platform_info.cpp
-  runtime/program_end.cpp
   runtime/sound_commands.cpp)
+
+# Run-time units over the C library and POSIX: the working folder, directory
+# listings and libraries loaded at run time, shared by the Linux programs that
+# open files by name (the handheld and the desktop).
+set(RUNTIME_POSIX_SOURCES
+  runtime/string/working_dir_text.cpp
+  runtime/library_registry.cpp)
+
+set(RUNTIME_GP2X_SOURCES
+  ${RUNTIME_POSIX_SOURCES}
+  runtime/engine_log_stdout.cpp)
 
 set(FILES_SOURCES
   files/archive_codec.cpp
@@ -50,37 +59,47 @@ set(FILES_SOURCES
   files/private_temp_folder.cpp
   files/wildcard.cpp)
 
-# The handheld's names without regard to letter case: its body of the
-# file-opening role and its file commands.
-set(FILES_GP2X_SOURCES
+# Names without regard to letter case: the file-opening role and the file
+# commands of the handheld and the desktop.
+set(FILES_NOCASE_SOURCES
   files/file_names.cpp)
 
 # The image-loading role of the programs that decode pictures themselves.
 set(IMAGE_LOADING_SOURCES
   gfx2d/image_loading.cpp)
 
-set(GFX2D_SOURCES
-  gfx2d/bitmap_font.cpp
+# The 2D command wrappers and the picture readers and writers, which every
+# program has; the desktop has its own graphics context on OpenGL.
+set(GFX2D_PORTABLE_SOURCES
   gfx2d/bmp_file.cpp
   gfx2d/builtin_font.cpp
   gfx2d/commands2d.cpp
+  gfx2d/picture_commands.cpp
+  gfx2d/png_read.cpp
+  gfx2d/png_write.cpp
+  gfx2d/rgba_image.cpp)
+
+# The software graphics context of the handheld and the pocket device.
+set(GFX2D_SOFTWARE_SOURCES
+  gfx2d/bitmap_font.cpp
   gfx2d/frame_present.cpp
   gfx2d/graphics_context.cpp
   gfx2d/image_saving.cpp
   gfx2d/offscreen_targets.cpp
-  gfx2d/picture_commands.cpp
-  gfx2d/png_read.cpp
-  gfx2d/png_write.cpp
   gfx2d/polygons.cpp
   gfx2d/primitives2d.cpp
-  gfx2d/rgba_image.cpp
   gfx2d/sprites.cpp
   gfx2d/surface565.cpp
   gfx2d/surface565_collision.cpp
   gfx2d/surface565_transform.cpp
   gfx2d/text.cpp)
 
-set(OBJECTS3D_SOURCES
+set(GFX2D_SOURCES ${GFX2D_PORTABLE_SOURCES} ${GFX2D_SOFTWARE_SOURCES})
+
+# The 3D objects every program has; their drawing through the software
+# renderer (the renderer's batches and the members that draw) is the software
+# programs' (OBJECTS3D_SOFTWARE_SOURCES).
+set(OBJECTS3D_PORTABLE_SOURCES
   objects3d/collision_commands.cpp
   objects3d/collision_geometry.cpp
   objects3d/collision_queries.cpp
@@ -89,15 +108,19 @@ set(OBJECTS3D_SOURCES
   objects3d/ddda_file.cpp
   objects3d/matrix4f.cpp
   objects3d/matrix_levels.cpp
-  objects3d/mesh_batches.cpp
   objects3d/mesh_finalise.cpp
   objects3d/mesh_object.cpp
   objects3d/mesh_object_x.cpp
   objects3d/object_builder.cpp
   objects3d/object_loading.cpp
   objects3d/packed_normal_table.cpp
-  objects3d/revovavi3d.cpp
+  objects3d/revovavi3d.cpp)
+
+set(OBJECTS3D_SOFTWARE_SOURCES
+  objects3d/mesh_batches.cpp
   objects3d/revovavi3d_software.cpp)
+
+set(OBJECTS3D_SOURCES ${OBJECTS3D_PORTABLE_SOURCES} ${OBJECTS3D_SOFTWARE_SOURCES})
 
 set(PATHFIND_SOURCES
   pathfind/astar_planner.cpp
@@ -130,6 +153,17 @@ set(SOFTRENDER_SOURCES
 set(PLATFORM_SHARED_SOURCES
   platform/screen_device.cpp)
 
+set(PLATFORM_GP2X_SOURCES
+  platform/gp2x/gp2x_blitter.cpp
+  platform/gp2x/gp2x_display.cpp
+  platform/gp2x/gp2x_frame_flip.cpp
+  platform/gp2x/gp2x_input.cpp
+  platform/gp2x/gp2x_platform_info.cpp
+  platform/gp2x/gp2x_program_end.cpp
+  platform/gp2x/gp2x_startup.cpp
+  platform/gp2x/sound_output.cpp
+  platform/gp2x/upper_memory.cpp)
+
 # The pocket device's platform layer: every role of that program.
 set(PLATFORM_WINCE_SOURCES
   platform/wince/file_requester.cpp
@@ -149,13 +183,6 @@ set(PLATFORM_WINCE_SOURCES
   platform/wince/wince_statics.cpp
   platform/wince/wince_window.cpp)
 
-set(PLATFORM_GP2X_SOURCES
-  platform/gp2x/gp2x_blitter.cpp
-  platform/gp2x/gp2x_display.cpp
-  platform/gp2x/gp2x_input.cpp
-  platform/gp2x/sound_output.cpp
-  platform/gp2x/upper_memory.cpp)
-
 # What the host layers of every program share: frame settings and PNG saving,
 # the frame-keyed input script.  They use no build constants and are compiled
 # once, into host_common.
@@ -163,6 +190,12 @@ set(HOST_COMMON_SOURCES
   host/common/frame_png.cpp
   host/common/frame_settings.cpp
   host/common/frame_script.cpp)
+
+# The sleeping role over POSIX, for the programs on plain Linux host layers
+# (the handheld and the desktop; the pocket device sleeps through its own
+# system interface).
+set(HOST_SLEEP_SOURCES
+  host/common/host_sleep.cpp)
 
 # What the host layers of the two Windows-like programs share: the windows and
 # per-thread message queues, byte-wise UTF-16 names and the log writer.  They
@@ -181,6 +214,12 @@ set(HOST_GP2X_SOURCES
   host/gp2x/gp2x_process.cpp
   host/gp2x/input_script.cpp)
 
+set(HOST_NETLIB_SOURCES
+  host/netlib/nl_address.cpp
+  host/netlib/nl_core.cpp
+  host/netlib/nl_group.cpp
+  host/netlib/nl_socket.cpp)
+
 # The pocket device's system interface on Linux.
 set(HOST_WINCE_SOURCES
   host/wince/wince_device.cpp
@@ -194,11 +233,37 @@ set(HOST_WINCE_SOURCES
   host/wince/wince_system.cpp
   host/wince/wince_windows.cpp)
 
-set(HOST_NETLIB_SOURCES
-  host/netlib/nl_address.cpp
-  host/netlib/nl_core.cpp
-  host/netlib/nl_group.cpp
-  host/netlib/nl_socket.cpp)
+# The desktop platform layer: start-up, the flip, program end, the error log,
+# the debugger hook, input, sound, music and movies, the file requester and
+# program launching, the platform queries; and the OpenGL renderer's graphics
+# context (the drawing members are stand-ins until the 2D drawing on OpenGL).
+set(PLATFORM_WIN32_SOURCES
+  platform/win32/debugger_hook.cpp
+  platform/win32/error_log.cpp
+  platform/win32/program_launch.cpp
+  platform/win32/win32_frame_flip.cpp
+  platform/win32/win32_input.cpp
+  platform/win32/win32_music.cpp
+  platform/win32/win32_platform_info.cpp
+  platform/win32/win32_program_end.cpp
+  platform/win32/win32_sound.cpp
+  platform/win32/win32_startup.cpp
+  platform/win32/gl/drawing_stand_ins.cpp
+  platform/win32/gl/frame_present.cpp
+  platform/win32/gl/gl_extensions.cpp
+  platform/win32/gl/gl_window.cpp
+  platform/win32/gl/graphics_context.cpp
+  platform/win32/gl/revovavi3d_stand_ins.cpp)
+
+# The desktop's host layer over SDL2, SDL2_mixer, EGL and POSIX.
+set(HOST_WIN32_SOURCES
+  host/win32/audio_sink.cpp
+  host/win32/desktop_window.cpp
+  host/win32/dialogs.cpp
+  host/win32/host_process.cpp
+  host/win32/input_devices.cpp
+  host/win32/input_script.cpp
+  host/win32/media_window.cpp)
 
 # The game's generated entry and each program's main around it.
 set(GAME_ENTRY_GP2X_SOURCES
@@ -207,6 +272,9 @@ set(GAME_ENTRY_GP2X_SOURCES
 set(GAME_ENTRY_WINCE_SOURCES
   game/program_entry.cpp
   game/wince_main.cpp)
+set(GAME_ENTRY_WIN32_SOURCES
+  game/program_entry.cpp
+  game/win32_main.cpp)
 
 # The translated game without its entry point (tests and benchmarks link it).
 set(GAME_PROGRAM_SOURCES

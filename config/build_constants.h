@@ -44,6 +44,14 @@ inline constexpr int kNetSendExtra = 17;
 inline constexpr const char* kProgramName = "game_win32";
 #endif
 
+// The desktop build compiles the game in its debug form: a debugger hook at the
+// start of every line, a locals table in every routine, the globals registered.
+inline constexpr bool kDebugLines = kProgram == Program::Win32;
+// Names written for the desktop: '\' separates folders as '/' does, and
+// looking a name up writes no log lines there.
+inline constexpr bool kBackslashSeparates = kProgram == Program::Win32;
+inline constexpr bool kLogNameLookups = kProgram != Program::Win32;
+
 inline constexpr int kNetHeaderSize = 17;
 inline constexpr int kNetMaxPayload = 1024;
 // Every program takes a read of a header's length as a message, so the short

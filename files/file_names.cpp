@@ -1,5 +1,11 @@
 // Name resolution without regard to the letter case of the last component, the
-// handheld's way of opening files by name: its body of the file-opening role.
+// way the handheld and the desktop open files by name: their body of the
+// file-opening role.
+//
+// The desktop's programs were written for a file system that takes '\' as a
+// separator and tells no letter case apart: there every name has its '\'
+// turned into '/' first, and the lookups write no log lines
+// (build::kBackslashSeparates, build::kLogNameLookups).
 #include "files/file_names.h"
 
 #include <dirent.h>
@@ -15,6 +21,15 @@
 
 namespace {
 
+// The name as the host's file functions take it.
+std::string HostName(const char* name) {
+    std::string host = name ? name : "";
+    if constexpr (build::kBackslashSeparates)
+        for (char& c : host)
+            if (c == '\\') c = '/';
+    return host;
+}
+
 bool OpensForReading(const char* name) {
     std::FILE* f = std::fopen(name, "rb");
     if (!f) return false;
@@ -25,7 +40,10 @@ bool OpensForReading(const char* name) {
 // Looks the name up as written, then its last component among the entries of
 // its folder.  With log set it writes the resolver's lines as it goes; the
 // quiet form serves checks that must not show in the log.
-bool ResolveNoCase(const char* name, std::string& result, bool log) {
+bool ResolveNoCase(const char* written, std::string& result, bool log) {
+    log = log && build::kLogNameLookups;
+    const std::string host = HostName(written);
+    const char* name = host.c_str();
     if (OpensForReading(name)) {
         result = name;
         return true;
@@ -83,7 +101,9 @@ std::FILE* OpenForReadingNoCase(const char* name) {
 
 std::FILE* OpenFileForReading(const char* name) { return OpenForReadingNoCase(name); }
 
-std::FILE* OpenFileForWriting(const char* name, BasicString* opened) {
+std::FILE* OpenFileForWriting(const char* written, BasicString* opened) {
+    const std::string host = HostName(written);
+    const char* name = host.c_str();
     ::unlink(name);
     std::FILE* f = nullptr;
     BasicString resolved;
@@ -93,10 +113,10 @@ std::FILE* OpenFileForWriting(const char* name, BasicString* opened) {
         return f;
     }
     f = std::fopen(name, "wb");
-    LogFormat("ok, write mode - simply fopen now (%d)\n", f ? 1 : 0);
+    if constexpr (build::kLogNameLookups) LogFormat("ok, write mode - simply fopen now (%d)\n", f ? 1 : 0);
     if (!f) {
         f = std::fopen(name, "wb");
-        if (!f) LogFormat("can't write to file: %s\n", name);
+        if (!f && build::kLogNameLookups) LogFormat("can't write to file: %s\n", name);
     }
     if (f && opened) opened->AssignText(name);
     return f;
@@ -123,10 +143,10 @@ int ReplaceFileContents(const char* name, const std::uint8_t* data, std::size_t 
 std::FILE* OpenFileForAppending(const char* name) {
     std::string resolved;
     if (ResolveNoCase(name, resolved, false)) return std::fopen(resolved.c_str(), "ab");
-    return std::fopen(name, "ab");
+    return std::fopen(HostName(name).c_str(), "ab");
 }
 
-int RemoveFile(const char* name) { return std::remove(name) == 0 ? 0 : -1; }
+int RemoveFile(const char* name) { return std::remove(HostName(name).c_str()) == 0 ? 0 : -1; }
 
 BasicString HostPathOf(const char* name) { return BasicString(name ? name : ""); }
 
@@ -136,14 +156,14 @@ BasicString TempFolderBase() {
 }
 
 BasicNumber SetWorkingDir(const BasicString& path) {
-    int ok = ::chdir(path.CStr()) == 0 ? 1 : 0;
-    LogFormat("chdir(\"%s\") = %d\n", path.CStr(), ok);
+    int ok = ::chdir(HostName(path.CStr()).c_str()) == 0 ? 1 : 0;
+    if constexpr (build::kLogNameLookups) LogFormat("chdir(\"%s\") = %d\n", path.CStr(), ok);
     return ok;
 }
 
 int IsDirectory(const char* path) {
     struct stat status {};
-    return (::stat(path, &status) == 0 && S_ISDIR(status.st_mode)) ? 1 : 0;
+    return (::stat(HostName(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) ? 1 : 0;
 }
 
 bool NamesOpenFile(const char* name, std::FILE* open) {

@@ -9,7 +9,7 @@
 
 namespace plok {
 
-extern BasicNumber x, y, a;
+extern BasicNumber x, y, a, c;
 extern BasicNumber lines, lines_old;
 extern BasicNumber sx, sy;
 extern BasicNumber bg_anim;
@@ -20,9 +20,13 @@ extern BasicNumber fall;
 
 }  // namespace plok
 
-// The project's options on the handheld: 320 x 240, full screen, 60 frames per
-// second, no debug report, no multisampling, the pointer shown.
-inline constexpr ProjectOptions kPlokProjectOptions{320, 240, 1, 60, 0, 0, 0};
+// The project's options: on the handheld and the pocket device 320 x 240, full
+// screen, 60 frames per second, no debug report, no multisampling, the pointer
+// shown; on the desktop 800 x 600 in a window, 60 frames per second, debug on,
+// no multisampling, no mouse device.
+inline constexpr ProjectOptions kPlokProjectOptions =
+    build::kProgram == build::Program::Win32 ? ProjectOptions{800, 600, 0, 60, 1, 0, 0}
+                                             : ProjectOptions{320, 240, 1, 60, 0, 0, 0};
 
 extern NumArray keycodes;
 extern NumArray plok_map;

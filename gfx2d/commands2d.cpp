@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "gfx2d/opengl_revovavi.h"
-#include "platform/screen_device.h"
+#include "platform/graphics_context.h"
+#include "platform/platform_roles.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/numeric_convert.h"
 
@@ -17,7 +17,7 @@ float F(BasicNumber v) { return conv::ToFloat(static_cast<double>(v)); }
 void CmdClearBackground() {
     if (!gGraphics) return;
     gGraphics->ReleaseBackground(0);
-    Screen().ClearBackBuffer();
+    ClearScreenBackBuffer();
 }
 
 void CmdSetBlendMode(BasicNumber factor) { ApplyBlendFactor(F(factor)); }

@@ -52,8 +52,7 @@ double OpenGLRevovavi::PresentFrame() {
                   static_cast<std::uint16_t>(0xFFFF));
     const double entry = ClockMs();
     const double now = SpinUntilAfter(frameDeadline, &ScreenWaitStep);
-    frameDeadline += framePeriod;
-    while (framePeriod > 0.0 && now > frameDeadline) frameDeadline += framePeriod;
+    frameDeadline = NextFrameDeadline(frameDeadline, framePeriod, now);
     return (now - entry) + 1.0;
 }
 

@@ -91,6 +91,8 @@ public:
     void BlitBackground(int slot);
     void QuerySpriteSize(int sprite, int& width, int& height);
     void SetColourKey(std::uint32_t colour);
+    // The key that sprite loading takes (0xBBGGRR).
+    std::uint32_t SpriteColourKey() const { return spriteColourKey; }
     std::int8_t TestSpriteCollision(int a, int b, int xa, int ya, int xb, int yb);
     std::int8_t TestAnimCollision(int a, int frameA, int xa, int ya, int b, int frameB, int xb, int yb);
     void BlitSprite3D(int sprite, float x, float y, float z, float size);

@@ -7,8 +7,7 @@
 // built-in font takes its place, silently.
 #include "files/media_archive.h"
 #include "gfx2d/commands2d.h"
-#include "gfx2d/opengl_revovavi.h"
-#include "platform/screen_device.h"
+#include "platform/graphics_context.h"
 #include "platform/platform_roles.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/numeric_convert.h"
@@ -41,7 +40,7 @@ void LoadSpriteWithKey(BasicString& name, BasicNumber sprite, std::uint32_t key,
 
 void EmptyBackground() {
     gGraphics->ReleaseBackground(0);
-    Screen().ClearBackBuffer();
+    ClearScreenBackBuffer();
 }
 
 }  // namespace
@@ -76,7 +75,7 @@ void CmdPrintNumber(BasicNumber number, BasicNumber x, BasicNumber y) {
 }
 
 void LOADSPRITE(BasicString fileName, BasicNumber sprite) {
-    LoadSpriteWithKey(fileName, sprite, gGraphics ? gGraphics->spriteColourKey : 0, true);
+    LoadSpriteWithKey(fileName, sprite, gGraphics ? gGraphics->SpriteColourKey() : 0, true);
 }
 
 void CmdLoadSpriteDefaultKey(BasicString fileName, BasicNumber sprite) {
@@ -129,8 +128,7 @@ void CmdFadeToBackground(BasicString fileName) {
     gGraphics->ReleaseBackground(1);
     gGraphics->ReleaseBackground(2);
     gGraphics->LoadBackgroundImage(0, fileName.CStr());
-    Screen().SetBlendMode(0);
-    gGraphics->alpha = 1.0f;
+    ApplyBlendFactor(0.0f);
     gGraphics->BlitBackground(0);
     CmdFlipFrame();
 }

@@ -5,8 +5,8 @@
 
 #include "files/media_archive.h"
 #include "gfx2d/commands2d.h"
-#include "gfx2d/opengl_revovavi.h"
 #include "objects3d/revovavi3d.h"
+#include "platform/graphics_context.h"
 #include "runtime/array/byte_array.h"
 #include "runtime/array/num_array.h"
 #include "runtime/engine_log.h"
@@ -285,9 +285,4 @@ void SetShadeRamp3D(NumArray& array) {
 
 void AppendMatrix3D(NumArray& array) {
     if (g3D) g3D->AppendMatrix(array);
-}
-
-void WriteErrorLog(const char* text) {
-    if (gProjectOptions.debug) LogFormat("%s\n", text);
-    else LogLine(text);
 }

@@ -98,6 +98,3 @@ BasicNumber LoadObject3D(BasicString& name, BasicNumber slot);
 void SetShadeRamp3D(NumArray& array);
 void AppendMatrix3D(NumArray& array);
 
-// The log sink of shader messages: the text and a line end on standard output
-// (through the debug output in debug mode).
-void WriteErrorLog(const char* text);

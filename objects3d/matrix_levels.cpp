@@ -12,7 +12,6 @@
 
 #include "objects3d/revovavi3d.h"
 #include "runtime/array/num_array.h"
-#include "softrender/matrix_stack.h"
 
 namespace {
 
@@ -58,11 +57,6 @@ void Revovavi3D::UpdateMatrix() {
     if (s[0] != 1.0f || s[1] != 1.0f || s[2] != 1.0f) c = c * Scaling(level.scale);
     level.combined = c;
     level.valid = 1;
-}
-
-void Revovavi3D::ApplyMatrix() {
-    UpdateMatrix();
-    swr::MultMatrix(CurrentLevel().combined.m);
 }
 
 void Revovavi3D::PushMatrix() {

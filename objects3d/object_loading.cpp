@@ -11,8 +11,7 @@
 #include "files/ini_file.h"
 #include "files/media_archive.h"
 #include "gfx2d/image_files.h"
-#include "gfx2d/opengl_revovavi.h"
-#include "gfx2d/surface565.h"
+#include "platform/graphics_context.h"
 #include "objects3d/ddd_file.h"
 #include "runtime/engine_log.h"
 #include "runtime/engine_singletons.h"
@@ -126,10 +125,7 @@ int LoadScene(const char* sceneName, ObjectSlot& slot, std::uint32_t colourKey) 
         if (!ResolveSceneEntry(ini, folder, "textures", i, found)) continue;
         RgbaImage image;
         if (!LoadImageFile(image, found.CStr(), colourKey)) continue;
-        // Nothing of the picture stays on these builds: it is decoded, made a
-        // surface as a texture would be, and dropped.
-        Surface565 surface;
-        surface.CreateFromImage(image, colourKey);
+        slot.textureIds.items[i - 1] = MakeSceneTexture(image, colourKey);
     }
 
     const std::int32_t objects = SceneCount(ini, sceneName, "objects");
@@ -158,7 +154,7 @@ int Revovavi3D::LoadObject(const char* name, int slot) {
     ResetSlot(slot);
     try {
         if (StartsWithSceneTag(name))
-            return LoadScene(name, *s, context2D ? context2D->spriteColourKey : OpenGLRevovavi::kDefaultSpriteKey);
+            return LoadScene(name, *s, context2D ? context2D->SpriteColourKey() : OpenGLRevovavi::kDefaultSpriteKey);
         s->meshes.Reserve(1);
         s->meshes.count = 1;
         MeshObjectX& mesh = s->meshes.items[0];

@@ -36,6 +36,13 @@ inline constexpr int kMaxSceneEntries = 4096;
 // Fills the emptied slot from the scene file; always 1.
 int LoadScene(const char* sceneName, ObjectSlot& slot, std::uint32_t colourKey);
 
+struct RgbaImage;
+// A picture of a scene's texture list made a texture of the program's drawing:
+// its number, or -1 when nothing of it is kept (the software-drawing programs
+// make a surface of it as a texture would be and drop it).  Each program's
+// drawing side defines it.
+std::int32_t MakeSceneTexture(const RgbaImage& image, std::uint32_t colourKey);
+
 // The folder of a file name: up to and including its last '/' or '\', empty
 // when it has neither.
 std::string SceneFolderOf(const char* sceneName);

@@ -8,10 +8,17 @@
 #include <algorithm>
 
 #include "gfx2d/opengl_revovavi.h"
+#include "gfx2d/surface565.h"
+#include "objects3d/object_loading.h"
 #include "objects3d/revovavi3d.h"
 #include "softrender/batches.h"
 #include "softrender/matrix_stack.h"
 #include "softrender/render_context.h"
+
+void Revovavi3D::ApplyMatrix() {
+    UpdateMatrix();
+    swr::MultMatrix(CurrentLevel().combined.m);
+}
 
 void Revovavi3D::ClearZBuffer() {
     const swr::RenderContext& c = swr::gRenderContext;
@@ -85,3 +92,11 @@ void Revovavi3D::DrawPoint(const float (&)[3], std::uint32_t, float) {}
 void Revovavi3D::DrawLine(const float (&)[3], const float (&)[3], std::uint32_t, float) {}
 void Revovavi3D::DrawDebugSphere(const Vector3&, float, std::uint32_t, float) {}
 void Revovavi3D::DrawDebugBox(const Vector3&, const Vector3&, const Vector3&, const Vector3&, std::uint32_t, float) {}
+
+// Nothing of the picture stays on these builds: it is decoded, made a surface
+// as a texture would be, and dropped.
+std::int32_t MakeSceneTexture(const RgbaImage& image, std::uint32_t colourKey) {
+    Surface565 surface;
+    surface.CreateFromImage(image, colourKey);
+    return -1;
+}

@@ -1,41 +1,56 @@
 // The roles through which the shared subsystems reach the platform.
 //
 // Every program fills each role once; the shared code (runtime core, files,
-// 2D graphics, software renderer, 3D objects, networking, the game) calls
-// nothing else of a platform and includes no platform folder's header.  The
-// handheld fills its roles from platform/gp2x (screen, surface memory, input,
-// sound output) and from its own run-time units (start-up, program end, the
-// flip, the input and sound commands, the platform queries, the stdout log,
-// files/file_names.cpp for file opening), all compiled into game_gp2x only;
-// each Windows program fills every role from its own platform folder against
-// the same headers: the pocket device's (game_wince) from platform/wince, on
-// its system's stand-in in host/wince.
+// 2D commands, 3D objects, networking, the game) calls nothing else of a
+// platform and includes no platform folder's header.  The command layers of
+// the run-time core (input, line editor, sound and music, platform queries,
+// the common part of program end) are shared by the handheld and the desktop
+// and call the roles below, each program supplying the bodies: the handheld
+// from platform/gp2x (its start-up, flip, program end, input device, sound
+// output, platform probes, screen, surface memory) and files/file_names.cpp,
+// the desktop from platform/win32 and host/win32.  The pocket device
+// (game_wince) fills every role, its commands included, from platform/wince,
+// on its system's stand-in in host/wince.
 //
 //   role                      functions                             declared in
 //   ------------------------  ------------------------------------  ------------------------------
-//   start-up                  GlobalInit                            runtime/engine_startup.h
+//   start-up                  GlobalInit, CmdSetScreen              runtime/engine_startup.h
 //   program entry             main (per program) around the shared  game/plok_game.h
 //                             ProgramEntry
-//   program end               __EndProgram, EngineShutdown          (here)
+//   program end               __EndProgram, EngineShutdown (over    (here), runtime/program_end.h
+//                             the shared ReleaseEngineSingletons),
+//                             ReleaseInputDevice, ReleaseSoundSlots,
+//                             ReleaseSoundOutput
+//   launching programs        CmdExecProgram, CmdShellCommand       runtime/program_end.h
 //   per-frame flip            CmdFlipFrame, stamping the time       (here), runtime/frame_times.h
 //                             bases with StampFrameTime
-//   screen open and present   InitScreen, PresentFrame,             gfx2d/opengl_revovavi.h
-//                             PumpMessages (graphics context)
-//   screen device             Screen() and its ScreenDevice:        platform/screen_device.h
-//                             OpenForContext, Flip, ClearBackBuffer,
-//                             FillRect, PlotLine, SetBlendMode,
-//                             CopyRect, FrameWaitStep
-//   surface memory            SurfaceAlloc, SurfaceFree             platform/surface_memory.h
-//   input poll and key state  CmdKeyState and the input commands    runtime/input_commands.h
-//   sound output and slots    the sound and music commands          runtime/sound_commands.h
+//   graphics context          the program's OpenGLRevovavi:         platform/graphics_context.h
+//                             InitScreen, PresentFrame,
+//                             PumpMessages and the 2D members
+//   back-buffer clear         ClearScreenBackBuffer                 (here)
+//   screen device (software   Screen() and its ScreenDevice         platform/screen_device.h
+//   drawing only)
+//   surface memory (software  SurfaceAlloc, SurfaceFree             platform/surface_memory.h
+//   drawing only)
+//   input poll and key state  Input() and its InputDevice;          platform/input_device.h,
+//                             CmdKeyState                           runtime/input_commands.h
+//   sound output and slots    SoundSlotLoad, SoundSlotPlay,         (here)
+//                             SoundSlotPlaying, SoundSlotStop
+//   music and movies          MusicOpenAndPlay, MusicHalt,          (here), runtime/sound_commands.h
+//                             MusicSetLevel, RunMusicCheck,
+//                             CmdPlayMovie, CmdLoopMovie
 //   file opening              OpenFileForReading, ...Writing,       files/file_access.h
 //                             ...Appending, ReplaceFileContents,
 //                             RemoveFile, TempFolderBase, HostPathOf
 //   image loading             LoadImageFile                         gfx2d/image_files.h
 //   error log                 LogLine, LogFormat, LogFlush          runtime/engine_log.h
+//   debug text                DebugPrint                            (here)
 //   clock                     ClockMs, ClockTickCount               runtime/engine_clock.h
-//   sleeping                  SleepMs                               (here)
-//   platform queries          CmdPlatformInfo and its kin           runtime/platform_info.h
+//   sleeping                  SleepMs (host/common on Linux)        (here)
+//   platform queries          PlatformAnswer (under the shared      (here), runtime/platform_info.h
+//                             CmdPlatformInfo)
+//   per-line debugger hook    DebugLineHook and the symbol tables   runtime/debug_hook.h
+//   (debug builds)            (only the desktop defines them)
 //
 // The singletons every program has (the graphics context, the network session,
 // the 3D context, the media archives) are defined once, in
@@ -44,8 +59,12 @@
 
 #include <cstdint>
 
+#include "config/build_constants.h"
 #include "runtime/engine_clock.h"
 #include "runtime/engine_log.h"
+#include "runtime/string/basic_string.h"
+
+// ---- program end -------------------------------------------------------------
 
 // The single way out of the program: releases the engine, writes the end report
 // in debug mode and leaves the process.  Never returns.
@@ -55,10 +74,59 @@
 // nothing.
 void EngineShutdown();
 
+// Each deletes the program's own singleton and clears its pointer; false when
+// there was none.  ReleaseEngineSingletons (runtime/program_end.h) calls them
+// in their place in the order.
+bool ReleaseInputDevice();
+bool ReleaseSoundSlots();   // the slots from the last to the first
+bool ReleaseSoundOutput();
+
+// ---- the frame ---------------------------------------------------------------
+
 // Ends the frame: polls input, presents the frame, waits out the frame period and
 // resets the per-frame drawing state.
 void CmdFlipFrame();
 
+// The whole back buffer being drawn becomes black (the 2D commands that empty
+// the background).
+void ClearScreenBackBuffer();
+
 // Gives up the processor for about the time given (the polling waits of the
 // input commands and the network session).
 void SleepMs(std::uint32_t milliseconds);
+
+// ---- sound (the commands of runtime/sound_commands.h call these) ------------
+
+// Loads the named file into a slot (0..127), replacing what it held; extra is
+// the command's third number (what it means is the program's).  A file that
+// cannot be loaded leaves the slot empty.
+void SoundSlotLoad(int slot, const char* fileName, int extra);
+// Plays a slot (0..127) once with pan -1 (left) .. 1 (right) and a volume of
+// 0..100 percent: the channel (0..255) it plays on, or -1.
+int SoundSlotPlay(int slot, double pan, int volumePercent);
+// Whether the sound of a handle still plays (slot = handle / 256, channel =
+// handle & 255; the slot may lie outside 0..255).
+bool SoundSlotPlaying(int slot, int channel);
+// Stops every sound of a slot (0..127).
+void SoundSlotStop(int slot);
+
+// Starts the named file (already resolved) as the looping music.
+void MusicOpenAndPlay(const char* fileName);
+// Stops and closes the music, if any.
+void MusicHalt();
+// Sets the music's volume (1 normal).
+void MusicSetLevel(BasicNumber volume);
+// Keeps the music looping where the platform does not loop it by itself; the
+// frame flip and the waiting loops run it.
+void RunMusicCheck();
+
+// ---- debug text and platform queries -----------------------------------------
+
+// The debug-output command: text for a developer (standard output on the
+// handheld, an attached debugger on the desktop).
+void DebugPrint(const BasicString& text);
+
+// The platform's answer to an upper-cased key of CmdPlatformInfo: the empty
+// key (the platform's name), "GLEXT:" keys, "ID", "DEVICE" and "BATTERY".
+// False for any other key (the shared command answers "TIME" and "NO_DATA").
+bool PlatformAnswer(const char* key, BasicString& answer);

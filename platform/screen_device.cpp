@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/platform_roles.h"
+
 namespace {
 
 std::uint32_t MixChannel(std::uint32_t src, std::uint32_t dst, std::uint32_t mask, int a) {
@@ -161,3 +163,6 @@ void ScreenDevice::CopyRect(const std::uint16_t* pixels, int pitchBytes, int sx,
             if (src[c] != skip) dst[c] = src[c];
     }
 }
+
+// The back-buffer clear of the software-drawing programs.
+void ClearScreenBackBuffer() { Screen().ClearBackBuffer(); }

@@ -89,3 +89,17 @@ double SpinUntilReached(double targetMs) {
     }
     return now;
 }
+
+double NextFrameDeadline(double deadline, double period, double now) {
+    if (!(period > 0.0)) return now;
+    // A long pause is a few million periods at most; beyond, or where adding a
+    // period changes nothing, the grid is given up for now.
+    constexpr int kMostSteps = 1 << 24;
+    double next = deadline + period;
+    for (int steps = 0; now > next; ++steps) {
+        const double moved = next + period;
+        if (moved == next || steps >= kMostSteps) return now;
+        next = moved;
+    }
+    return next == deadline ? now : next;
+}

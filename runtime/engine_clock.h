@@ -58,3 +58,9 @@ void ClockSpinHint(double targetMs);
 double SpinUntilAfter(double deadlineMs, void (*waitStep)() = nullptr);
 // Busy-waits until ClockMs() >= targetMs; returns the last reading.
 double SpinUntilReached(double targetMs);
+
+// The frame limiter's next deadline after the frame that ended at now: the
+// deadline moved on by one period, then by whole periods while now is past it,
+// so missed frames are skipped, never caught up.  Where the numbers are too
+// large for a period to move them (or a period of 0 or less), it is now.
+double NextFrameDeadline(double deadlineMs, double periodMs, double nowMs);

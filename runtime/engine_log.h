@@ -8,3 +8,9 @@ void LogLine(const char* text);
 void LogFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Pushes what was logged out to its destination.
 void LogFlush();
+
+// The log sink of shader messages: one line of the program's log (the
+// handheld's goes to standard output, through the debug output in debug mode;
+// the Windows programs' to their log file, or in debug mode to an attached
+// debugger).
+void WriteErrorLog(const char* text);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "runtime/engine_log.h"
+#include "runtime/engine_startup.h"
 
 void LogLine(const char* text) {
     std::fputs(text, stdout);
@@ -17,3 +18,10 @@ void LogFormat(const char* format, ...) {
 }
 
 void LogFlush() { std::fflush(stdout); }
+
+void WriteErrorLog(const char* text) {
+    if (gProjectOptions.debug)
+        LogFormat("%s\n", text);
+    else
+        LogLine(text);
+}

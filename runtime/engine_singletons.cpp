@@ -2,6 +2,7 @@
 // engine_singletons.h); each program's start-up fills them.
 #include "runtime/engine_singletons.h"
 
+#include "platform/graphics_context.h"
 #include "runtime/engine_startup.h"
 
 ProjectOptions gProjectOptions;
@@ -13,3 +14,7 @@ NetSession* gNetSession = nullptr;
 Revovavi3D* g3D = nullptr;
 MediaArchive* MusicArchive = nullptr;
 MediaArchive* DataArchive = nullptr;
+
+BasicString CmdGetCommandLine() { return BasicString(gCommandLine); }
+
+BasicNumber CmdQueryFullscreen() { return (gGraphics && gGraphics->fullscreen) ? 1 : 0; }

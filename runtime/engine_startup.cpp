@@ -1,94 +1,27 @@
-// Engine start-up on the handheld, in its fixed order.
+// What the start-ups of the handheld and the desktop share: the loading frame
+// they show once the screen, input and sound are open.
 #include "runtime/engine_startup.h"
 
-#include <cstdlib>
-
-#include "files/media_archive.h"
 #include "gfx2d/commands2d.h"
-#include "gfx2d/opengl_revovavi.h"
-#include "net/net_session.h"
-#include "objects3d/revovavi3d.h"
-#include "platform/gp2x/gp2x_input.h"
-#include "platform/gp2x/sound_output.h"
+#include "platform/graphics_context.h"
+#include "platform/platform_roles.h"
 #include "runtime/engine_singletons.h"
-#include "runtime/frame_flip.h"
-#include "runtime/maths.h"
-#include "runtime/numeric_convert.h"
-#include "runtime/program_end.h"
+#include "runtime/frame_times.h"
 
-Gp2xInput* gInput = nullptr;
-SoundOutput* gSoundOutput = nullptr;
-SoundSample* gSoundSlots = nullptr;
-
-extern "C" void EndProgramAtExit();
-
-int GlobalInit(void* instance, void*, const char*, int, const char* projectName) {
-    std::atexit(EndProgramAtExit);
-
-    gGraphics = new OpenGLRevovavi();
-    if (gGraphics->InitScreen(instance, gProjectOptions.screenWidth, gProjectOptions.screenHeight, 0,
-                              gProjectOptions.framesPerSecond, gProjectOptions.multisample,
-                              gProjectOptions.fullscreen != 0 ? 1 : 0) == 0) {
-        // Nothing can run without a screen: leave rather than go on half made.
-        LogLine("the screen could not be opened");
-        LogFlush();
-        std::exit(1);
-    }
-    gProjectName.AssignText(projectName ? projectName : "");
-
-    gInput = new Gp2xInput();
-    gSoundOutput = new SoundOutput();
-    gSoundSlots = new SoundSample[kSoundSlotCount];
-    gNetSession = CreateNetSession();
-    g3D = new Revovavi3D(gGraphics);
-
-    IsaacSeed(ClockTickCount());
-
-    if (gProjectOptions.fullscreen != 0) {
-        gGraphics->EnterFullscreen();
-    } else {
-        gGraphics->LeaveFullscreen();
-    }
-    gInput->Open(GetMainWindowHandle(), instance, gProjectOptions.hidePointer != 0 ? 1 : 0);
-    gCurrentFontSlot = 0;
-
-    BasicString folder = ChangeToProgramFolder();
-    MusicArchive = new MediaArchive();
-    DataArchive = new MediaArchive();
-    SetMediaArchivePaths(folder, folder);
-
+void ShowLoadingFrame() {
     CmdClearBackground();
     ResetTimeBases();
     gGraphics->PresentFrame();
     gGraphics->SetViewport(0, 0, 0, 0);
 
+    // The built-in font first, so a missing "smalfont.bmp" leaves it in slot 0.
     BasicNumber w = 0, h = 0, fw = 0, fh = 0;
     CmdQueryScreenSize(w, h);
     CmdLoadFont(BasicString(""), 0);
     CmdLoadFont(BasicString("smalfont.bmp"), 0);
     CmdQueryFontSize(fw, fh);
-    BasicString loading("Loading...");
+    const BasicString loading("Loading...");
     CmdPrintText(loading, (w - static_cast<BasicNumber>(loading.Length()) * fw) * BasicNumber(0.5),
                  (h - fh) * BasicNumber(0.5));
     CmdFlipFrame();
-
-    ResetTimeBases();
-    gInput->pointerShown = gProjectOptions.hidePointer == 0 ? 1 : 0;
-    LogLine("Init OK");
-    LogFlush();
-    return 0;
 }
-
-BasicString CmdGetCommandLine() { return BasicString(gCommandLine); }
-
-void CmdSetScreen(BasicNumber width, BasicNumber height, BasicNumber fullscreen) {
-    gProjectOptions.screenWidth = conv::ToInt(static_cast<double>(width));
-    gProjectOptions.screenHeight = conv::ToInt(static_cast<double>(height));
-    gProjectOptions.fullscreen = conv::ToInt(static_cast<double>(fullscreen));
-    if (gGraphics)
-        gGraphics->ChangeScreenMode(gProjectOptions.screenWidth, gProjectOptions.screenHeight, 0,
-                                    gProjectOptions.fullscreen);
-    for (int i = 0; i < 5; ++i) CmdFlipFrame();
-}
-
-BasicNumber CmdQueryFullscreen() { return (gGraphics && gGraphics->fullscreen) ? 1 : 0; }

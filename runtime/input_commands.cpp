@@ -1,14 +1,16 @@
-// The input commands over the handheld's input device.  The handheld has no
-// keyboard: the key state table of the device answers PC scan codes from its
-// buttons, and its stick reads -1, 0 or 1 on each axis.
+// The input commands over the program's input object (platform/input_device.h):
+// each converts its BASIC arguments, asks the device and converts the answer.
+// The key-state command itself is each program's own (it converts the scan code
+// the platform's way).
 #include "runtime/input_commands.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "gfx2d/opengl_revovavi.h"
-#include "platform/gp2x/gp2x_input.h"
+#include "platform/graphics_context.h"
+#include "platform/input_device.h"
+#include "platform/platform_roles.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/error_state.h"
 #include "runtime/numeric_convert.h"
@@ -25,7 +27,7 @@ int ByteOf(BasicNumber v) { return static_cast<int>(static_cast<std::uint32_t>(c
 
 JoystickState Joystick(BasicNumber joystick) {
     JoystickState s{};
-    if (gInput) gInput->ReadJoystick(s, ByteOf(joystick));
+    if (InputDevice* input = Input()) input->ReadJoystick(s, ByteOf(joystick));
     return s;
 }
 
@@ -35,12 +37,11 @@ BasicNumber Axis(std::int32_t value) {
 }
 
 // The pointer position stays on the screen.
-void ClampPointer() {
-    if (!gInput) return;
+void ClampPointer(InputDevice& input) {
     int w = gGraphics ? gGraphics->screenWidth : 0;
     int h = gGraphics ? gGraphics->screenHeight : 0;
-    gInput->mouseX = std::max(std::min(gInput->mouseX, w - 1), 0);
-    gInput->mouseY = std::max(std::min(gInput->mouseY, h - 1), 0);
+    input.mouseX = std::max(std::min(input.mouseX, w - 1), 0);
+    input.mouseY = std::max(std::min(input.mouseY, h - 1), 0);
 }
 
 struct PointerSnapshot {
@@ -49,31 +50,25 @@ struct PointerSnapshot {
     bool operator==(const PointerSnapshot&) const = default;
 };
 
-PointerSnapshot ReadPointer() {
+PointerSnapshot ReadPointer(InputDevice& input) {
     MouseState m{};
-    gInput->ReadMouse(m);
-    ClampPointer();
-    return {gInput->mouseX, gInput->mouseY, m.value[0] != 0, m.value[1] != 0};
+    input.ReadMouse(m);
+    ClampPointer(input);
+    return {input.mouseX, input.mouseY, m.value[0] != 0, m.value[1] != 0};
 }
 
-bool PumpOrEnd() {
+// One turn of the waiting loops: window messages (a closed window ends the
+// program there) and the music kept looping.
+void PumpOrEnd() {
     if (gGraphics && gGraphics->PumpMessages() == 0) __EndProgram();
-    return true;
+    RunMusicCheck();
 }
 
 }  // namespace
 
-BasicNumber CmdKeyState(BasicNumber scanCode) {
-    if (!gInput) return 0;
-    gInput->PollButtons();
-    JoystickState s;
-    gInput->ReadJoystick(s, 0);
-    return Truth(ButtonStateForScanCode(static_cast<int>(conv::ToUInt(scanCode) & 0xFFu), s) != 0);
-}
-
 BasicString CmdInkey() {
     BasicString text;
-    char c = gInput ? gInput->ReadKeyChar() : 0;
+    char c = Input() ? Input()->ReadKeyChar() : 0;
     if (c != 0) {
         const char one[2] = {c, 0};
         text.AssignText(one);
@@ -113,20 +108,23 @@ void CmdJoystickState(BasicNumber& x, BasicNumber& y, BasicNumber& button1, Basi
 }
 
 BasicString CmdJoystickName(BasicNumber joystick) {
-    char name[256] = {};
-    if (gInput) gInput->GetJoystickName(name, ByteOf(joystick));
+    char name[InputDevice::kJoystickNameRoom] = {};
+    if (InputDevice* input = Input()) input->GetJoystickName(name, ByteOf(joystick));
     return BasicString(name);
 }
 
-BasicNumber CmdJoystickCount() { return gInput ? gInput->GetJoystickCount() : 0; }
+BasicNumber CmdJoystickCount() { return Input() ? Input()->GetJoystickCount() : 0; }
 
-void CmdForceFeedback(BasicNumber joystick, BasicNumber strength, BasicNumber, BasicNumber) {
-    if (gInput) gInput->PlayForceFeedback(conv::ToInt(joystick), 1, conv::ToFloat(strength));
+void CmdForceFeedback(BasicNumber joystick, BasicNumber duration, BasicNumber x, BasicNumber y) {
+    if (InputDevice* input = Input())
+        input->PlayForceFeedback(conv::ToInt(joystick), 1, conv::ToFloat(duration), conv::ToFloat(x),
+                                 conv::ToFloat(y));
 }
 
 void CmdPointerState(BasicNumber& x, BasicNumber& y, BasicNumber& button1, BasicNumber& button2) {
-    if (!gInput) return;
-    PointerSnapshot p = ReadPointer();
+    InputDevice* input = Input();
+    if (!input) return;
+    PointerSnapshot p = ReadPointer(*input);
     x = p.x;
     y = p.y;
     button1 = Truth(p.first);
@@ -134,9 +132,10 @@ void CmdPointerState(BasicNumber& x, BasicNumber& y, BasicNumber& button1, Basic
 }
 
 BasicNumber CmdPointerAxis(BasicNumber n) {
-    if (!gInput) return 0;
+    InputDevice* input = Input();
+    if (!input) return 0;
     MouseState m{};
-    if (gInput->ReadMouse(m) == 0) return 0;
+    if (input->ReadMouse(m) == 0) return 0;
     switch (conv::ToInt(n)) {
         case 0: return m.value[3];
         case 1: return m.value[4];
@@ -149,35 +148,32 @@ BasicNumber CmdPointerAxis(BasicNumber n) {
 }
 
 void CmdShowPointer(BasicNumber flag) {
-    if (gInput) gInput->pointerShown = flag != 0 ? 1 : 0;
+    if (InputDevice* input = Input()) input->ShowPointer(flag != 0);
 }
 
 void CmdSetPointer(BasicNumber x, BasicNumber y) {
-    if (!gInput) return;
-    gInput->mouseX = conv::ToInt(x);
-    gInput->mouseY = conv::ToInt(y);
+    InputDevice* input = Input();
+    if (!input) return;
+    input->mouseX = conv::ToInt(x);
+    input->mouseY = conv::ToInt(y);
 }
 
 void WaitInputEvent() {
-    if (!gInput) return;
-    const PointerSnapshot before = ReadPointer();
+    InputDevice* input = Input();
+    if (!input) return;
+    const PointerSnapshot before = ReadPointer(*input);
     for (int round = 0; round < 15; ++round) {
         PumpOrEnd();
-        gInput->PollButtons();
+        input->PollButtons();
         JoystickState s;
-        if (gExitCombination) {
-            gInput->ReadJoystick(s, 0);
-            gInput->ReadJoystick(s, 0);
-            if (s.buttons[7] && s.buttons[8]) RaiseErrorAndEnd();
-        }
+        if (gExitCombination && input->ExitKeysHeld()) RaiseErrorAndEnd();
         for (int code = 0; code <= 254; ++code) {
-            gInput->PollButtons();
-            gInput->ReadJoystick(s, 0);
-            if (ButtonStateForScanCode(code, s)) return;
+            input->PollButtons();
+            if (input->KeyDown(code)) return;
         }
-        if (!(ReadPointer() == before)) return;
-        for (int j = gInput->GetJoystickCount() - 1; j >= 0; --j) {
-            gInput->ReadJoystick(s, j);
+        if (!(ReadPointer(*input) == before)) return;
+        for (int j = input->GetJoystickCount() - 1; j >= 0; --j) {
+            input->ReadJoystick(s, j);
             for (std::uint8_t b : s.buttons)
                 if (b) return;
             if (std::abs(Axis(s.x)) > 0.1 || std::abs(Axis(s.y)) > 0.1 || std::abs(Axis(s.z)) > 0.1) return;
@@ -192,16 +188,18 @@ void WaitInputEvent() {
 }
 
 void CmdWaitKey() {
-    if (!gInput) return;
-    while (!gInput->AnyKeyPressed()) {
+    InputDevice* input = Input();
+    if (!input) return;
+    while (!input->AnyKeyPressed()) {
         PumpOrEnd();
         WaitInputEvent();
     }
-    while (gInput->AnyKeyPressed()) ClockSpinHint(ClockMs());
+    while (input->AnyKeyPressed()) ClockSpinHint(ClockMs());
 }
 
 void CmdWaitPointer() {
-    if (!gInput) return;
-    while (gInput->AnyMouseButton()) ClockSpinHint(ClockMs());
-    while (!gInput->AnyMouseButton()) WaitInputEvent();
+    InputDevice* input = Input();
+    if (!input) return;
+    while (input->AnyMouseButton()) ClockSpinHint(ClockMs());
+    while (!input->AnyMouseButton()) WaitInputEvent();
 }

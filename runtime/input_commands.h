@@ -8,6 +8,8 @@
 #include "config/build_constants.h"
 #include "runtime/string/basic_string.h"
 
+// 1 while the key of the PC scan code is down: each program's own body, which
+// converts the number to a scan code its platform's way.
 BasicNumber CmdKeyState(BasicNumber scanCode);
 BasicString CmdInkey();
 BasicNumber CmdJoystickButton(BasicNumber joystick, BasicNumber button);
@@ -22,7 +24,8 @@ BasicNumber CmdJoystickRZ(BasicNumber joystick);
 void CmdJoystickState(BasicNumber& x, BasicNumber& y, BasicNumber& button1, BasicNumber& button2);
 BasicString CmdJoystickName(BasicNumber joystick);
 BasicNumber CmdJoystickCount();
-void CmdForceFeedback(BasicNumber joystick, BasicNumber strength, BasicNumber, BasicNumber);
+// A push of (x, y) for duration seconds, where the joystick can push back.
+void CmdForceFeedback(BasicNumber joystick, BasicNumber duration, BasicNumber x, BasicNumber y);
 void CmdPointerState(BasicNumber& x, BasicNumber& y, BasicNumber& button1, BasicNumber& button2);
 BasicNumber CmdPointerAxis(BasicNumber n);
 void CmdShowPointer(BasicNumber flag);
@@ -31,8 +34,11 @@ void CmdWaitKey();
 void CmdWaitPointer();
 void CmdInputText(BasicString& text, BasicNumber x, BasicNumber y);
 BasicNumber CmdInputNumber(BasicNumber x, BasicNumber y);
+// The handheld's file requester (the line editor under "File:"); the desktop
+// has a requester of its own with a mode and a filter.
 BasicString CmdRequestFile();
 
 // The idle step of the waiting commands: returns when any input changes, after
-// at most 15 rounds of 5 ms.
+// at most 15 rounds of 5 ms; each round pumps the window's messages and keeps
+// the music looping.
 void WaitInputEvent();

@@ -3,8 +3,8 @@
 // frame; a new line ends the entry, a backspace removes the last character, and
 // a cursor blinks every 21 idle frames.
 #include "gfx2d/commands2d.h"
-#include "gfx2d/opengl_revovavi.h"
-#include "platform/gp2x/gp2x_input.h"
+#include "platform/graphics_context.h"
+#include "platform/input_device.h"
 #include "platform/platform_roles.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/input_commands.h"
@@ -17,7 +17,8 @@ constexpr int kBlinkFrames = 20;
 }  // namespace
 
 void CmdInputText(BasicString& text, BasicNumber x, BasicNumber y) {
-    if (!gGraphics || !gInput) return;
+    InputDevice* input = Input();
+    if (!gGraphics || !input) return;
     gGraphics->CaptureBackground(kEditorBackground);
     gGraphics->BlitBackground(kEditorBackground);
     gGraphics->PrintText(gCurrentFontSlot, text.CStr(), conv::ToFloat(x), conv::ToFloat(y));
@@ -26,7 +27,7 @@ void CmdInputText(BasicString& text, BasicNumber x, BasicNumber y) {
     bool cursorShown = false;
     int idle = 0;
     for (;;) {
-        char c = gInput->ReadKeyChar();
+        char c = input->ReadKeyChar();
         if (c == 10) break;
         if (c == 8) {
             if (text.Length() > 0) text.Truncate(text.Length() - 1);
@@ -50,10 +51,4 @@ BasicNumber CmdInputNumber(BasicNumber x, BasicNumber y) {
     BasicString text;
     CmdInputText(text, x, y);
     return static_cast<BasicNumber>(TextToNumber(text.CStr()));
-}
-
-BasicString CmdRequestFile() {
-    BasicString text("File:");
-    CmdInputText(text, 0, 100);
-    return text;
 }

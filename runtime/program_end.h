@@ -1,6 +1,8 @@
-// Program end on the handheld, and the small system commands that leave or
-// pause the program: starting another program, running a shell command, the
-// exit combination, sleeping, debug output.
+// Program end and the small system commands that leave or pause the program:
+// the shared release of the engine, the exit setting, starting another program,
+// running a command, and the handheld's program folder.  The bodies of
+// __EndProgram, EngineShutdown and the launching commands are each program's
+// own (platform/platform_roles.h).
 #pragma once
 
 #include <cstdint>
@@ -13,26 +15,34 @@
 // ".", "/prog" stays whole).
 BasicString FolderOfProgramPath(const char* path);
 
-// Finds the folder of the program file, makes it the working directory and
-// returns it.
+// The handheld's: finds the folder of the program file, makes it the working
+// directory and returns it.
 BasicString ChangeToProgramFolder();
 
-// Replaces the program with another one; on failure logs and ends the program.
+// Releases the engine's singletons in their fixed order: the music (as
+// CmdStopMusic), the graphics context, the input object, the sound slots, the
+// sound output, the network session, the music and data archives.  Every
+// pointer is cleared, so a second call releases nothing.  The 3D context stays.
+void ReleaseEngineSingletons();
+
+// Replaces the program with another one: each program's own (the handheld logs
+// a failed start and ends the program; the desktop starts it beside and ends).
 [[noreturn]] void CmdExecProgram(const BasicString& program);
 
-// Runs a command line through the system shell; a wait flag of 0 runs it in
-// the background.  The caller's text is left as it is.  Returns 1.
+// Runs a command line; a wait flag of 0 does not wait for it.  The caller's
+// text is left as it is.  Each program's own.
 BasicNumber CmdShellCommand(const BasicString& command, BasicNumber wait, BasicNumber showWindow,
                             BasicNumber& exitStatus);
 
-// The two-button exit combination: 1 at program load.
+// The exit setting: while it is 1 (at program load) the platform's exit keys
+// end the program.
 extern std::uint8_t gExitCombination;
 void CmdSetExitCombination(BasicNumber flag);
 
-void DebugPrint(const BasicString& text);
+// The handheld's: no window, so 0.
 int GetMainWindowHandle();
 
-// Reports each release of EngineShutdown by name, in order ("music",
+// Reports each release of ReleaseEngineSingletons by name, in order ("music",
 // "graphics", "input", "sound slots", "sound output", "network",
 // "music archive", "data archive"); for tests and diagnostics.
 using ShutdownObserver = void (*)(const char* released);

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libsdl1.2-dev libsdl-mixer1.2-dev libsdl2-dev
+  libsdl1.2-dev libsdl-mixer1.2-dev libsdl2-dev libsdl2-mixer-dev libx11-dev
   liblzo2-dev libpng-dev zlib1g-dev
   libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev

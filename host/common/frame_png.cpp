@@ -21,15 +21,21 @@ struct FileCloser {
 
 bool WriteRgb565Png(const char* path, const std::uint16_t* pixels, int width, int height, int pitch) {
     if (width <= 0 || height <= 0) return false;
-    std::vector<png_byte> rgb(static_cast<std::size_t>(width) * height * 3);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            png_byte* out = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+            std::uint8_t* out = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
             Rgb565ToRgb(pixels[static_cast<std::size_t>(y) * pitch + x], out[0], out[1], out[2]);
         }
     }
+    return WriteRgbPng(path, rgb.data(), width, height);
+}
+
+bool WriteRgbPng(const char* path, const std::uint8_t* rgb, int width, int height) {
+    if (width <= 0 || height <= 0) return false;
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) rows[y] = &rgb[static_cast<std::size_t>(y) * width * 3];
+    for (int y = 0; y < height; ++y)
+        rows[y] = const_cast<png_bytep>(&rgb[static_cast<std::size_t>(y) * width * 3]);
 
     FileCloser out{std::fopen(path, "wb")};
     if (!out.file) return false;

@@ -1,6 +1,6 @@
-// Saving a frame of a simulated screen as a PNG file (8-bit RGB; each RGB565
-// channel is widened with zero low bits, so 0xF800 becomes 248, 0, 0).  Every
-// host layer that shows RGB565 frames saves them this way.
+// Saving a frame as a PNG file (8-bit RGB).  The frames of a simulated RGB565
+// screen have each channel widened with zero low bits, so 0xF800 becomes
+// 248, 0, 0; frames read back from OpenGL are written as they are.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +16,7 @@ inline void Rgb565ToRgb(std::uint16_t p, std::uint8_t& r, std::uint8_t& g, std::
 
 // width x height RGB565 pixels, rows top to bottom, pitch pixels apart.
 bool WriteRgb565Png(const char* path, const std::uint16_t* pixels, int width, int height, int pitch);
+// width x height pixels of 8-bit R, G, B, rows top to bottom without padding.
+bool WriteRgbPng(const char* path, const std::uint8_t* rgb, int width, int height);
 
 }  // namespace hostcommon

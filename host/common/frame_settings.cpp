@@ -74,23 +74,39 @@ bool ShouldSaveFrame(const FrameSettings& settings, long number) {
     return std::find(settings.saveFrames.begin(), settings.saveFrames.end(), number) != settings.saveFrames.end();
 }
 
-void SaveFramePng(const FrameSettings& settings, long number, const std::uint16_t* pixels, int width, int height,
-                  int pitch) {
+namespace {
+
+// Writes the frame through write (given the file's path) and tells where it
+// went, or that it could not be written.
+template <typename Write>
+void SaveFrameAs(const FrameSettings& settings, long number, Write write) {
     char name[64];
     std::snprintf(name, sizeof name, "frame_%04ld.png", number);
     std::string path = settings.frameDirectory.empty() ? std::string(name) : settings.frameDirectory + "/" + name;
+    if (write(path.c_str())) {
+        std::printf("saved frame %ld: %s\n", number, path.c_str());
+        std::fflush(stdout);
+    } else {
+        std::fprintf(stderr, "could not save frame %ld: %s\n", number, path.c_str());
+    }
+}
+
+}  // namespace
+
+void SaveFramePng(const FrameSettings& settings, long number, const std::uint16_t* pixels, int width, int height,
+                  int pitch) {
     std::vector<std::uint16_t> black;
     if (!pixels) {
         black.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
         pixels = black.data();
         pitch = width;
     }
-    if (WriteRgb565Png(path.c_str(), pixels, width, height, pitch)) {
-        std::printf("saved frame %ld: %s\n", number, path.c_str());
-        std::fflush(stdout);
-    } else {
-        std::fprintf(stderr, "could not save frame %ld: %s\n", number, path.c_str());
-    }
+    SaveFrameAs(settings, number,
+                [&](const char* path) { return WriteRgb565Png(path, pixels, width, height, pitch); });
+}
+
+void SaveFrameRgbPng(const FrameSettings& settings, long number, const std::uint8_t* rgb, int width, int height) {
+    SaveFrameAs(settings, number, [&](const char* path) { return WriteRgbPng(path, rgb, width, height); });
 }
 
 }  // namespace hostcommon

@@ -37,5 +37,7 @@ bool ShouldSaveFrame(const FrameSettings& settings, long number);
 // when it cannot be written.
 void SaveFramePng(const FrameSettings& settings, long number, const std::uint16_t* pixels, int width, int height,
                   int pitch);
+// The same for width x height pixels of 8-bit R, G, B, rows top to bottom.
+void SaveFrameRgbPng(const FrameSettings& settings, long number, const std::uint8_t* rgb, int width, int height);
 
 }  // namespace hostcommon

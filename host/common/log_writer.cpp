@@ -3,12 +3,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace hostcommon {
 
@@ -26,14 +29,37 @@ bool AppendLogLine(LogFile& file, const char* text) {
     return false;
 }
 
+std::string FormatLogText(const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    if (length < 0) {
+        va_end(again);
+        return std::string();
+    }
+    std::vector<char> text(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    return std::string(text.data(), static_cast<std::size_t>(length));
+}
+
 HostLogFile::HostLogFile(std::string path, void (*pause)(std::uint32_t)) : path_(std::move(path)), pause_(pause) {}
 
 HostLogFile::~HostLogFile() { Close(); }
 
 bool HostLogFile::Open() {
     Close();
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd_ < 0) return false;
+    // Without waiting: a planted pipe must not hold the program up.  The log
+    // lives under a fixed name in a shared folder: anything but the
+    // user's own plain file there (a device, a pipe, another user's file, a
+    // hard link to some other file) was planted and is not written.
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) {
+        Close();
+        return false;
+    }
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         Close();
         return false;

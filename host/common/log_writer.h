@@ -10,6 +10,7 @@
 // temporary folder); each gives its own LogFile, and the sequence is this one.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,9 +38,15 @@ public:
 // last included.  True when the line was written, false when it was dropped.
 bool AppendLogLine(LogFile& file, const char* text);
 
-// A log file at a host path, opened for appending (created with mode 0644,
+// The text a printf format makes of its arguments, whatever its length (the
+// log role's formatted lines); empty when the format is refused.
+std::string FormatLogText(const char* format, va_list args);
+
+// A log file at a host path, opened for appending (created with mode 0600,
 // never through a symbolic link) and held with an exclusive lock taken without
 // waiting, so a second writer's open fails as an open without sharing does.
+// Only a regular file of the user with one link counts as opened; anything
+// else there is a failed open.
 // The pause sleeps through the function given (null: a real sleep).
 class HostLogFile final : public LogFile {
 public:

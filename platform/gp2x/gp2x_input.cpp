@@ -20,6 +20,8 @@
 #include "host/gp2x/input_script.h"
 #include "runtime/engine_clock.h"
 #include "runtime/engine_log.h"
+#include "runtime/input_commands.h"
+#include "runtime/numeric_convert.h"
 
 namespace {
 
@@ -243,4 +245,36 @@ void Gp2xInput::GetJoystickName(char* out, int joystick) {
 
 int Gp2xInput::GetJoystickCount() { return joystickCount; }
 
-void Gp2xInput::PlayForceFeedback(int, int, float) {}
+void Gp2xInput::PlayForceFeedback(int, int, float, float, float) {}
+
+bool Gp2xInput::KeyDown(int scanCode) {
+    JoystickState s;
+    ReadJoystick(s, 0);
+    return ButtonStateForScanCode(scanCode, s) != 0;
+}
+
+void Gp2xInput::ShowPointer(bool show) { pointerShown = show ? 1 : 0; }
+
+bool Gp2xInput::ExitKeysHeld() {
+    JoystickState s;
+    ReadJoystick(s, 0);
+    ReadJoystick(s, 0);
+    return s.buttons[7] && s.buttons[8];
+}
+
+InputDevice* Input() { return gInput; }
+
+// The handheld's body of the key-state command.
+BasicNumber CmdKeyState(BasicNumber scanCode) {
+    if (!gInput) return 0;
+    gInput->PollButtons();
+    return gInput->KeyDown(static_cast<int>(conv::ToUInt(scanCode) & 0xFFu)) ? 1 : 0;
+}
+
+// The handheld has no file dialog: the requester asks for the name on the
+// screen with the line editor.
+BasicString CmdRequestFile() {
+    BasicString text("File:");
+    CmdInputText(text, 0, 100);
+    return text;
+}

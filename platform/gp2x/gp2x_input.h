@@ -8,20 +8,9 @@
 
 #include <cstdint>
 
-struct JoystickState {
-    std::int32_t x, y, z, rx, ry, rz;
-    std::int32_t sliders[2];
-    std::uint32_t hats[4];  // hundredths of a degree; any other value is centred
-    std::uint8_t buttons[32];
-};
+#include "platform/input_device.h"
 
-// [0] first button (pen down), [1] second, [2] third, [3] x movement,
-// [4] y movement, [5] sixth value.
-struct MouseState {
-    std::int16_t value[6];
-};
-
-class Gp2xInput {
+class Gp2xInput final : public InputDevice {
 public:
     Gp2xInput();
 
@@ -29,24 +18,28 @@ public:
     // the windowed platforms and are not used here.
     void Open(int windowHandle, void* instance, int hidePointer);
     void Close();
-    void PollButtons();
-    int ReadJoystick(JoystickState& out, int joystick);
+    void PollButtons() override;
+    // The key-state table over joystick 0 (ButtonStateForScanCode).
+    bool KeyDown(int scanCode) override;
+    int ReadJoystick(JoystickState& out, int joystick) override;
     // 1 with a result, 0 when the touch screen is absent or gives nothing.
-    int ReadMouse(MouseState& out);
-    bool AnyMouseButton();
+    int ReadMouse(MouseState& out) override;
+    bool AnyMouseButton() override;
     // A new key character, or 0 (a held button gives its character once).
-    char ReadKeyChar();
-    bool AnyKeyPressed();
-    void GetJoystickName(char* out, int joystick);
-    int GetJoystickCount();
-    void PlayForceFeedback(int joystick, int effect, float strength);
+    char ReadKeyChar() override;
+    bool AnyKeyPressed() override;
+    void GetJoystickName(char* out, int joystick) override;
+    int GetJoystickCount() override;
+    // The handheld cannot push back: nothing happens.
+    void PlayForceFeedback(int joystick, int iterations, float duration, float x, float y) override;
+    // Only the flag: the handheld draws no pointer of its own.
+    void ShowPointer(bool show) override;
+    // The two buttons of the exit combination (7 and 8 of joystick 0).
+    bool ExitKeysHeld() override;
 
-    std::int32_t mouseX = 100;
-    std::int32_t mouseY = 100;
     std::uint32_t buttonWord = 0;
     std::int32_t gpioDescriptor = -1;
     std::int32_t touchDescriptor = -1;
-    std::uint8_t pointerShown = 0;
     std::int32_t joystickCount = 0;
     std::int16_t lastX = 0, lastY = 0;
     std::int16_t lastSixth = 0;

@@ -1,12 +1,14 @@
 // Sound output of the handheld: SDL_mixer opens the audio device, and each
 // SoundSample slot holds one loaded sound effect that plays on any free mixing
 // channel.  A device that cannot be opened is not reported; the program runs on,
-// silent.
+// silent: nothing loads, every play answers -1 and no music plays.  The
+// handheld's bodies of the sound role (platform/platform_roles.h) are here.
 #pragma once
 
 #include <cstdint>
 
 struct Mix_Chunk;
+struct _Mix_Music;
 
 class SoundOutput {
 public:
@@ -39,3 +41,8 @@ private:
 // start-up, released by program end.
 extern SoundOutput* gSoundOutput;
 extern SoundSample* gSoundSlots;
+// The music that plays: one piece at a time, looping by itself.
+extern _Mix_Music* gMusic;
+
+// The handheld plays no movies: says so in the log and answers 0.
+int RunMovie();

@@ -54,4 +54,30 @@ TEST(SystemClock, MovesForward) {
     EXPECT_GT(a, 0.0);
 }
 
+TEST(FrameDeadline, MovesOnByWholePeriodsAndNeverHangs) {
+    const double p = 1000.0 / 60.0;
+    struct Case {
+        double deadline, period, now, next;
+    };
+    const Case cases[] = {
+        {100.0, p, 90.0, 100.0 + p},         // on time
+        {100.0, p, 100.0 + p, 100.0 + p},    // ending exactly on the next one
+        {100.0, p, 140.0, 100.0 + 3 * p},    // 40 ms late: two frames skipped
+        {100.0, 2.0, 100.5, 102.0},
+        {1e300, p, 1e300 + 1e290, 1e300 + 1e290},  // too large to move by a period
+        {100.0, 0.0, 150.0, 150.0},
+        {100.0, -1.0, 150.0, 150.0},
+        {0.0, p, 1e9, 0.0},                  // a long pause: to the grid point after it
+    };
+    for (const Case& c : cases) {
+        const double next = NextFrameDeadline(c.deadline, c.period, c.now);
+        if (c.deadline == 0.0 && c.now == 1e9) {
+            EXPECT_GE(next, c.now);
+            EXPECT_LT(next, c.now + p);
+        } else {
+            EXPECT_DOUBLE_EQ(next, c.next) << c.deadline << " " << c.now;
+        }
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/gp2x/gp2x_devices.h"
+#include "platform/gp2x/gp2x_platform_info.h"
 #include "platform/gp2x/gp2x_input.h"
 #include "runtime/engine_singletons.h"
 

@@ -77,6 +77,11 @@ ChildResult RunProgram(const std::string& path, const std::vector<std::string>& 
 
     std::vector<std::string> envStore;
     for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+    // An entry given replaces the inherited one of its name.
+    for (const std::string& given : environment) {
+        const std::string name = given.substr(0, given.find('=') + 1);
+        std::erase_if(envStore, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+    }
     envStore.insert(envStore.end(), environment.begin(), environment.end());
     std::vector<char*> envp;
     for (auto& e : envStore) envp.push_back(e.data());

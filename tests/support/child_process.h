@@ -19,8 +19,8 @@ struct ChildResult {
 // through exit(), so exit handlers run as in a real program.
 ChildResult RunInChild(const std::function<void()>& body);
 
-// Runs a program with arguments and extra environment entries ("NAME=value"),
-// capturing standard output.
+// Runs a program with arguments and extra environment entries ("NAME=value",
+// each replacing an inherited entry of its name), capturing standard output.
 ChildResult RunProgram(const std::string& path, const std::vector<std::string>& args,
                        const std::vector<std::string>& environment = {});
 

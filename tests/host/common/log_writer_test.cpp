@@ -3,7 +3,10 @@
 #include "host/common/log_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdarg>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -100,6 +103,59 @@ TEST(LogWriter, AHeldFileOrAMissingFolderDropsTheLineAfterFivePauses) {
     HostLogFile nowhere(dir.Path() + "/missing/ErrorLog.txt", &RecordPause);
     EXPECT_FALSE(AppendLogLine(nowhere, "lost"));
     EXPECT_EQ(g_pauses.size(), 5u);
+}
+
+TEST(LogWriter, TheFileIsTheUsersOwnAndAPlantedOneIsNotWritten) {
+    TempDir dir;
+    const std::string path = dir.Path() + "/ErrorLog.txt";
+    {
+        HostLogFile file(path);
+        ASSERT_TRUE(AppendLogLine(file, "mine"));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // What someone else may have left under the log's name beforehand.
+    const std::string target = dir.Path() + "/target.txt";
+    std::ofstream(target) << "keep";
+    struct Planted {
+        const char* what;
+        int (*plant)(const std::string& target, const std::string& at);
+    };
+    const Planted cases[] = {
+        {"a symbolic link", [](const std::string& t, const std::string& at) { return ::symlink(t.c_str(), at.c_str()); }},
+        {"a hard link", [](const std::string& t, const std::string& at) { return ::link(t.c_str(), at.c_str()); }},
+        {"a pipe", [](const std::string&, const std::string& at) { return ::mkfifo(at.c_str(), 0600); }},
+        {"a folder", [](const std::string&, const std::string& at) { return ::mkdir(at.c_str(), 0700); }},
+    };
+    for (const Planted& c : cases) {
+        const std::string at = dir.Path() + "/planted.txt";
+        ASSERT_EQ(c.plant(target, at), 0) << c.what;
+        g_pauses.clear();
+        HostLogFile planted(at, &RecordPause);
+        EXPECT_FALSE(AppendLogLine(planted, "lost")) << c.what;
+        EXPECT_EQ(g_pauses.size(), 5u) << c.what;
+        EXPECT_EQ(ReadAll(target), "keep") << c.what;
+        ::unlink(at.c_str());
+        ::rmdir(at.c_str());
+    }
+}
+
+std::string Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = hostcommon::FormatLogText(format, args);
+    va_end(args);
+    return text;
+}
+
+TEST(LogWriter, FormattedTextsOfAnyLength) {
+    EXPECT_EQ(Format("failed to call: %s\n", "x y"), "failed to call: x y\n");
+    EXPECT_EQ(Format("%d%%", 50), "50%");
+    EXPECT_EQ(Format(""), "");
+    const std::string long_(5000, 'a');
+    EXPECT_EQ(Format("<%s>", long_.c_str()), "<" + long_ + ">") << "no fixed buffer cuts it";
 }
 
 }  // namespace

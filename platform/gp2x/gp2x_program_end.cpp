@@ -1,5 +1,6 @@
 // Program end on the handheld: shutdown, the end report, the program's folder,
-// and the start of the system's menu program; plus the small system commands.
+// and the start of the system's menu program; its bodies of the commands that
+// start other programs, and of the debug text.
 //
 // __EndProgram is both called directly (END, fatal errors, the exit
 // combination) and registered as a process-exit handler.  A guard makes the
@@ -18,28 +19,18 @@
 #include <cstring>
 #include <string>
 
-#include "files/media_archive.h"
 #include "gfx2d/opengl_revovavi.h"
 #include "host/gp2x/gp2x_process.h"
-#include "net/net_session.h"
 #include "platform/gp2x/gp2x_input.h"
 #include "platform/gp2x/sound_output.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/engine_startup.h"
 #include "runtime/error_state.h"
-#include "runtime/music_state.h"
 #include "runtime/numeric_convert.h"
-
-std::uint8_t gExitCombination = 1;
 
 namespace {
 
 std::atomic<bool> g_ending{false};
-ShutdownObserver g_observer = nullptr;
-
-void Released(const char* what) {
-    if (g_observer) g_observer(what);
-}
 
 void LogChdir(const char* folder) {
     int ok = ::chdir(folder) == 0 ? 1 : 0;
@@ -93,59 +84,33 @@ void __EndProgram() {
     std::exit(0);
 }
 
-ShutdownObserver SetShutdownObserver(ShutdownObserver observer) {
-    ShutdownObserver previous = g_observer;
-    g_observer = observer;
-    return previous;
-}
-
 void EngineShutdown() {
     LogLine("shutdown");
     LogFlush();
+    ReleaseEngineSingletons();
+}
 
-    CmdStopMusic();
-    Released("music");
+bool ReleaseInputDevice() {
+    if (!gInput) return false;
+    gInput->Close();
+    delete gInput;
+    gInput = nullptr;
+    return true;
+}
 
-    if (gGraphics) {
-        delete gGraphics;
-        gGraphics = nullptr;
-        Released("graphics");
-    }
-    if (gInput) {
-        gInput->Close();
-        delete gInput;
-        gInput = nullptr;
-        Released("input");
-    }
-    if (gSoundSlots) {
-        delete[] gSoundSlots;  // frees the slots from the last to the first
-        gSoundSlots = nullptr;
-        Released("sound slots");
-    }
-    if (gSoundOutput) {
-        gSoundOutput->Close();
-        delete gSoundOutput;
-        gSoundOutput = nullptr;
-        Released("sound output");
-    }
-    if (gNetSession) {
-        NetSession* session = gNetSession;
-        gNetSession = nullptr;
-        ShutdownNetSession(session);
-        Released("network");
-    }
-    if (MusicArchive) {
-        MusicArchive->Reset();
-        delete MusicArchive;
-        MusicArchive = nullptr;
-        Released("music archive");
-    }
-    if (DataArchive) {
-        DataArchive->Reset();
-        delete DataArchive;
-        DataArchive = nullptr;
-        Released("data archive");
-    }
+bool ReleaseSoundSlots() {
+    if (!gSoundSlots) return false;
+    delete[] gSoundSlots;  // frees the slots from the last to the first
+    gSoundSlots = nullptr;
+    return true;
+}
+
+bool ReleaseSoundOutput() {
+    if (!gSoundOutput) return false;
+    gSoundOutput->Close();
+    delete gSoundOutput;
+    gSoundOutput = nullptr;
+    return true;
 }
 
 BasicString ChangeToProgramFolder() {
@@ -180,17 +145,6 @@ BasicString ChangeToProgramFolder() {
     return folder;
 }
 
-BasicString FolderOfProgramPath(const char* path) {
-    std::string folder(path);
-    for (std::size_t i = folder.size(); i-- > 1;) {
-        if (folder[i] == '/' || folder[i] == '\\') {
-            folder.resize(i);
-            break;
-        }
-    }
-    return BasicString(folder.c_str());
-}
-
 void CmdExecProgram(const BasicString& program) {
     EngineShutdown();
     LogFlush();
@@ -209,15 +163,6 @@ BasicNumber CmdShellCommand(const BasicString& command, BasicNumber wait, BasicN
     exitStatus = static_cast<BasicNumber>(std::system(line.CStr()));
     if (wasFullscreen && gGraphics) gGraphics->EnterFullscreen();
     return 1;
-}
-
-void CmdSetExitCombination(BasicNumber flag) { gExitCombination = flag != 0 ? 1 : 0; }
-
-void SleepMs(std::uint32_t milliseconds) {
-    timespec ts{};
-    ts.tv_sec = static_cast<time_t>(milliseconds / 1000);
-    ts.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-    ::nanosleep(&ts, nullptr);
 }
 
 void DebugPrint(const BasicString& text) { LogFormat("%s", text.CStr()); }

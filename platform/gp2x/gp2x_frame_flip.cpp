@@ -1,4 +1,5 @@
-// The per-frame flip of the handheld.
+// The per-frame flip of the handheld: the exit combination on its two buttons,
+// the present with the frame limiter, and the reset of the per-frame state.
 #include "runtime/frame_flip.h"
 
 #include "gfx2d/opengl_revovavi.h"

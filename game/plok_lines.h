@@ -1,0 +1,100 @@
+// The line numbers of the game's statements, in the order of its source: the
+// one table the debug form's hook calls (runtime/debug_hook.h) are numbered
+// from, and that tests read the lines they expect from.
+#pragma once
+
+namespace plok {
+
+enum LineNumber : int {
+    // Reading the table into plok_map (RESTORE, the two loops, READ).
+    kLineRestore = 1,
+    kLineReadRows,
+    kLineReadColumns,
+    kLineRead,
+    // PieceTestOrDraw
+    kLinePieceRows,
+    kLinePieceColumns,
+    kLinePieceCell,
+    kLinePieceTest,
+    kLinePieceDraw,
+    kLinePieceEnd,
+    // PlacePiece
+    kLinePlaceRows,
+    kLinePlaceColumns,
+    kLinePlaceCell,
+    kLinePlaceWrite,
+    kLinePlaceX,
+    kLinePlaceY,
+    kLinePlaceBlock,
+    kLinePlaceNext,
+    kLinePlaceRoom,
+    kLinePlaceEnd,
+    // EmptySub, ApplyProjectOptions
+    kLineEmptySub,
+    kLineApplyOptions,
+    kLineApplyOptionsEnd,
+    // RowHasGap
+    kLineGapColumns,
+    kLineGapTest,
+    kLineGapEnd,
+    // LoadPlayfieldData
+    kLineLoadData,
+    kLineLoadDataEnd,
+    // The main program.
+    kLineDimKeycodes,
+    kLineDimPlokMap,
+    kLineFrameRate,
+    kLineScreenSize,
+    kLineReadTable,
+    kLineLoop,
+    kLineKeyLoop,
+    kLineKeyCount,
+    kLineKeyReset,
+    kLineAnimate,
+    kLineBackLoop,
+    kLineBackRect,
+    kLineFrameLoop,
+    kLineFrameRect,
+    kLineFieldRows,
+    kLineFieldColumns,
+    kLineFieldCell,
+    kLineDrawNext,
+    kLineDrawPiece,
+    kLineScore,
+    kLineNextLabel,
+    kLineStatusOver,
+    kLineGameOver,
+    kLineStartKeys,
+    kLineStart,
+    kLineStartRead,
+    kLineStatusPlay,
+    kLineFall,
+    kLineFallTest,
+    kLineFallDown,
+    kLineLandTest,
+    kLineLand,
+    kLineTurnKeys,
+    kLineTurnBack,
+    kLineTurnWrap,
+    kLineTurnTest,
+    kLineMoveLeft,
+    kLineMoveRight,
+    kLineLinesOld,
+    kLineRowLoop,
+    kLineRowFull,
+    kLineRowCells,
+    kLineRowGap,
+    kLineRowTest,
+    kLineShiftColumns,
+    kLineShiftRows,
+    kLineShiftCell,
+    kLineLinesCount,
+    kLineScoreAdd,
+    kLineCapture,
+    kLineSmoothing,
+    kLineStretch,
+    kLineFlip,
+    kLineCount  // one past the last line
+};
+
+}  // namespace plok

@@ -1,0 +1,216 @@
+// game_win32 itself: headless on EGL it shows its start-up frames, takes the
+// scripted keys and ends by Escape with the end report alone in its log, the
+// same frames every run; in a window under Xvfb (skipped without one) it is
+// titled "plok-100r" and closing the window ends it.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/plok_lines.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+// Last: Xlib's macros would reach into the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The end report as the log holds it: code 0, ended in the main program's
+// frame flip.
+std::string EndReportAtTheFlip() {
+    const int line = plok::kLineFlip;
+    return "-End On Line\r\n0\r\n" + std::to_string(line - 1) + "\r\n" + std::to_string(line) + "\r\n0\r\n";
+}
+
+// The picture of a saved frame, as 8-bit RGB rows.
+bool ReadPng(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgb) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    rgb.assign(PNG_IMAGE_SIZE(image), 0);
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+}
+
+// The program with its font beside it in a folder of the test's own, as it is
+// installed: start-up then finds everything it looks for.
+class GameFolder {
+public:
+    GameFolder() {
+        program_ = dir_ / "game_win32";
+        fs::copy_file(GAME_PROGRAM_PATH, program_);
+        fs::copy_file(FONT_PATH, dir_ / "smalfont.bmp");
+    }
+    const std::string& Program() const { return program_; }
+    testsupport::TempDir& Dir() { return dir_; }
+
+private:
+    testsupport::TempDir dir_;
+    std::string program_;
+};
+
+TEST(Win32Game, HeadlessItShowsItsFramesAndEscapeEndsItWithTheReportAlone) {
+    GameFolder game;
+    std::vector<std::vector<std::uint8_t>> first;
+    for (int run = 0; run < 2; ++run) {
+        const std::string frames = game.Dir() / ("run" + std::to_string(run));
+        fs::create_directory(frames);
+        std::ofstream(game.Dir() / "keys.txt") << "4 down LEFT\n6 up LEFT\n8 down ESCAPE\n";
+        const testsupport::ChildResult r = testsupport::RunProgram(
+            game.Program(), {},
+            {"TMPDIR=" + game.Dir().Path(), "GAME_HEADLESS=1", "GAME_CLOCK_MS=1000", "GAME_MAX_FRAMES=100",
+             "GAME_INPUT_SCRIPT=" + (game.Dir() / "keys.txt"), "GAME_SAVE_FRAMES=1,2,7",
+             "GAME_FRAME_DIR=" + frames});
+        ASSERT_TRUE(r.exited) << r.out;
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_NE(r.out.find("Init OK"), std::string::npos);
+        EXPECT_EQ(ReadAll(game.Dir() / "ErrorLog.txt"), EndReportAtTheFlip());
+        std::vector<std::vector<std::uint8_t>> pictures;
+        for (const char* name : {"frame_0001.png", "frame_0002.png", "frame_0007.png"}) {
+            int w = 0, h = 0;
+            std::vector<std::uint8_t> rgb;
+            ASSERT_TRUE(ReadPng(frames + "/" + name, w, h, rgb)) << name;
+            EXPECT_EQ(w, 800);
+            EXPECT_EQ(h, 600);
+            pictures.push_back(rgb);
+        }
+        // The black frame of start-up; the 2D drawing on OpenGL is still to
+        // come, so "Loading..." and the game draw nothing yet.
+        for (std::uint8_t v : pictures[0]) ASSERT_EQ(v, 0);
+        if (run == 0)
+            first = pictures;
+        else
+            EXPECT_EQ(pictures, first) << "the same frames on every run";
+    }
+}
+
+// ---- in a window ----
+
+// Finds a top-level window by its title below root.
+Window FindWindow(Display* display, Window root, const char* title) {
+    Window parent = 0, rootReturn = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name) {
+            if (std::string(name) == title) found = children[i];
+            XFree(name);
+        }
+        if (!found) found = FindWindow(display, children[i], title);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (const std::string& given : environment) {
+        const std::string name = given.substr(0, given.find('=') + 1);
+        std::erase_if(env, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+        env.push_back(given);
+    }
+    std::vector<char*> argv, envp;
+    std::vector<std::string> a = args;
+    for (std::string& s : a) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    return pid;
+}
+
+// Waits up to the time for the child; its exit status, or -1.
+int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+TEST(Win32Game, InAWindowItIsTitledAndClosingTheWindowEndsIt) {
+    if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb";
+    const std::string display = ":" + std::to_string(40 + ::getpid() % 400);
+    const pid_t server = Spawn({"/usr/bin/Xvfb", display, "-nolisten", "tcp", "-noreset"}, {});
+    ASSERT_GT(server, 0);
+    Display* x = nullptr;
+    for (int i = 0; i < 100 && !x; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        x = XOpenDisplay(display.c_str());
+    }
+    if (!x) {
+        ::kill(server, SIGTERM);
+        ::waitpid(server, nullptr, 0);
+        GTEST_SKIP() << "Xvfb did not start";
+    }
+
+    GameFolder game;
+    const pid_t pid = Spawn({game.Program()}, {"TMPDIR=" + game.Dir().Path(), "DISPLAY=" + display,
+                                               "SDL_VIDEODRIVER=x11", "GAME_HEADLESS=0", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_GT(pid, 0);
+    Window window = 0;
+    for (int i = 0; i < 400 && !window; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        window = FindWindow(x, DefaultRootWindow(x), "plok-100r");
+    }
+    EXPECT_NE(window, 0u) << "a window titled plok-100r";
+    if (window) {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(x, window, &attributes);
+        EXPECT_EQ(attributes.width, 800);
+        EXPECT_EQ(attributes.height, 600);
+        // The window manager's way of closing a window.
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = window;
+        close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, window, False, NoEventMask, &close);
+        XFlush(x);
+    }
+    EXPECT_EQ(WaitFor(pid, std::chrono::seconds(20)), 0);
+    const std::string log = ReadAll(game.Dir() / "ErrorLog.txt");
+    EXPECT_NE(log.find("-End On Line\r\n0\r\n-1\r\n"), std::string::npos) << "closing leaves the error state" << log;
+    XCloseDisplay(x);
+    ::kill(server, SIGTERM);
+    WaitFor(server, std::chrono::seconds(5));
+}
+
+}  // namespace
