@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 namespace wcehost {
@@ -103,6 +104,16 @@ DeviceState FromEnvironment() {
             const std::string item = Lower(word);
             if (!IsKnownAbsentItem(item)) BadSetting("GAME_ABSENT", word, "not a library, entry or probe of the device");
             d.absent.insert(item);
+        }
+    }
+    if (const char* p = std::getenv("GAME_DIALOG_ANSWERS"); p && *p) {
+        std::ifstream in(p, std::ios::binary);
+        if (!in) BadSetting("GAME_DIALOG_ANSWERS", p, "the file cannot be read");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty() || line[0] == '#') continue;
+            d.dialogAnswers.push_back(line);
         }
     }
     return d;

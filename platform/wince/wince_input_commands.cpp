@@ -9,6 +9,7 @@
 #include "host/wince/wince_system.h"
 #include "platform/platform_roles.h"
 #include "platform/wince/hardware_keys.h"
+#include "platform/wince/onscreen_keyboard.h"
 #include "platform/wince/stylus.h"
 #include "platform/wince/wince_display.h"
 #include "platform/wince/wince_program.h"
@@ -195,8 +196,6 @@ void CmdInputText(BasicString& text, BasicNumber, BasicNumber) {
     text = edited;
     gKeyboardBackdrop.Release();
 }
-
-BasicString OnScreenKeyboard(const BasicString& text) { return BasicString(text); }
 
 void CmdSetScreenMode(BasicNumber width, BasicNumber height, BasicNumber) {
     if (!gGraphics) return;

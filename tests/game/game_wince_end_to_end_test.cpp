@@ -37,14 +37,6 @@ const std::map<long, std::string> kGoldenFrames = {
     {268, "game_over.png"},          // over again; the stylus touches the close control
 };
 
-std::vector<std::string> CrLfLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
 using demoruns::DemoRun;
 using demoruns::Saved;
 
@@ -60,12 +52,7 @@ DemoRun Play(const std::string& name) {
     return run;
 }
 
-std::string LogOf(const DemoRun& run) {
-    std::ifstream in(run.folder / "device/Temp/ErrorLog.txt", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string LogOf(const DemoRun& run) { return demoruns::DeviceLog(run.folder); }
 
 using GameWinceEndToEnd = demoruns::TwoDemoRuns<Play>;
 
@@ -73,7 +60,7 @@ TEST_F(GameWinceEndToEnd, TheCloseControlEndsTheProgramAfterEveryStepOfProgramEn
     const testsupport::ChildResult& r = first_->result;
     ASSERT_TRUE(r.exited) << r.signal;
     EXPECT_EQ(r.exitCode, 0);
-    const std::vector<std::string> log = CrLfLines(LogOf(*first_));
+    const std::vector<std::string> log = demoruns::CrLfLines(LogOf(*first_));
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "GlobalInit");
     const std::vector<std::string> end = {"__EndProgram", "Errorline", "0/100", "Last line", "0/100", "Code", "0/100",
@@ -149,13 +136,11 @@ TEST(GameWinceRuns, WithoutADisplayTheProgramEndsWithStatusOne) {
     fs::create_directories(folder / "device");
     const testsupport::ChildResult r = testsupport::RunProgram(
         GAME_WINCE_PATH, {}, {"GAME_HEADLESS=1", "GAME_PANEL=none", "GAME_DEVICE_ROOT=" + (folder / "device").string()});
-    std::ifstream in(folder / "device/Temp/ErrorLog.txt", std::ios::binary);
-    std::ostringstream log;
-    log << in.rdbuf();
+    const std::string log = demoruns::DeviceLog(folder);
     fs::remove_all(folder);
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(log.str().find("Cannot open Display!?\r\n"), std::string::npos);
+    EXPECT_NE(log.find("Cannot open Display!?\r\n"), std::string::npos);
 }
 
 // Runs game_wince in a child on a device of its own with a pinned clock and
@@ -179,11 +164,9 @@ std::pair<testsupport::ChildResult, std::string> RunOnDevice(const std::string& 
         ::execl(GAME_WINCE_PATH, GAME_WINCE_PATH, static_cast<char*>(nullptr));
         ::_exit(127);
     });
-    std::ifstream in(folder / "device/Temp/ErrorLog.txt", std::ios::binary);
-    std::ostringstream log;
-    log << in.rdbuf();
+    const std::string log = demoruns::DeviceLog(folder);
     fs::remove_all(folder);
-    return {r, log.str()};
+    return {r, log};
 }
 
 // 30 frames headless with the audio settings given.

@@ -232,17 +232,23 @@ TEST_F(SoundCommands, StoppingAllSoundsStopsTheEffectChannels) {
 
 TEST_F(InputCommands, TextInputLeavesTheProgramsBackgroundSlotsAlone) {
     OpenWindow();
+    gGraphics->InitScreen(nullptr, 320, 240, 16, 60, 0, 0);
     CmdFillRect(0, 0, 320, 240, 0x00FF00);
     gGraphics->CaptureBackground(3);
     const std::uint16_t slot3 = gGraphics->Background(3)->pixels[0];
     CmdFillRect(0, 0, 320, 240, 0x0000FF);
+    // "OK" is tapped on the keyboard's first frame.
+    wcehost::InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse(std::to_string(wcehost::LastFrameNumber() + 1) + " touch 280 155\n", error)) << error;
+    wcehost::UseInputScript(script);
     BasicString text("name");
     CmdInputText(text, 0, 0);
     EXPECT_STREQ(text.CStr(), "name");
     ASSERT_TRUE(gGraphics->Background(3)->HasPixels());
     EXPECT_EQ(gGraphics->Background(3)->pixels[0], slot3);
     EXPECT_FALSE(gKeyboardBackdrop.HasPixels());
-    EXPECT_EQ(gWinCeDisplay.backBuffer[0], 0xF800) << "the screen is as it was";
+    EXPECT_EQ(gWinCeDisplay.backBuffer[60 * 320 + 300], 0xF800) << "the keyboard's backdrop is the screen as it was";
 }
 
 TEST_F(InputCommands, WaitingForInputGivesUpAfterEightPasses) {
@@ -257,6 +263,29 @@ TEST_F(InputCommands, WaitingForInputGivesUpAfterEightPasses) {
     WaitInputEvent();
     CmdWaitKey();
     EXPECT_DOUBLE_EQ(ClockMs(), keyed) << "a key down ends the wait at once";
+}
+
+TEST_F(InputCommands, WaitingForAClickTakesAFreshPressOfTheStylusOrEnter) {
+    OpenWindow();
+    CmdFlipFrame();
+    const long shown = wcehost::LastFrameNumber();
+    auto script = [&](const std::string& events) {
+        wcehost::InputScript s;
+        std::string error;
+        ASSERT_TRUE(s.Parse(events, error)) << error;
+        wcehost::UseInputScript(s);
+        wcehost::InputFrame(shown);
+    };
+    // Down when the wait begins: the release, then the next press, ends it.
+    const std::string at = std::to_string(shown);
+    script(at + " touch 10 10\n" + std::to_string(shown + 1) + " lift\n" + std::to_string(shown + 2) +
+           " touch 20 30\n");
+    CmdWaitPointerClick();
+    EXPECT_EQ(gStylus.screenX, 20);
+    EXPECT_EQ(gStylus.screenY, 30);
+    script(at + " lift\n" + std::to_string(shown + 1) + " down ENTER\n");
+    CmdWaitPointerClick();
+    EXPECT_EQ(CmdKeyState(28), 1);
 }
 
 TEST_F(InputCommands, ScreenModeOnlyStoresTheSize) {
