@@ -15,6 +15,7 @@ set(RUNTIME_SHARED_SOURCES
   runtime/string/text_split.cpp
   runtime/call_by_name.cpp
   runtime/data_block.cpp
+  runtime/directory_list.cpp
   runtime/engine_clock.cpp
   runtime/engine_singletons.cpp
   runtime/error_state.cpp
@@ -38,7 +39,6 @@ set(RUNTIME_COMMAND_SOURCES
 # open files by name (the handheld and the desktop).
 set(RUNTIME_POSIX_SOURCES
   runtime/string/working_dir_text.cpp
-  runtime/directory_list.cpp
   runtime/library_registry.cpp)
 
 set(RUNTIME_GP2X_SOURCES
@@ -50,6 +50,7 @@ set(FILES_SOURCES
   files/archive_directory.cpp
   files/file_access.cpp
   files/file_channels.cpp
+  files/file_commands.cpp
   files/file_replacement.cpp
   files/file_statics.cpp
   files/ini_file.cpp
@@ -165,7 +166,9 @@ set(PLATFORM_GP2X_SOURCES
 
 # The pocket device's platform layer: every role of that program.
 set(PLATFORM_WINCE_SOURCES
+  platform/wince/file_requester.cpp
   platform/wince/hardware_keys.cpp
+  platform/wince/onscreen_keyboard.cpp
   platform/wince/shell_libraries.cpp
   platform/wince/stylus.cpp
   platform/wince/wince_display.cpp
@@ -175,9 +178,16 @@ set(PLATFORM_WINCE_SOURCES
   platform/wince/wince_image_loading.cpp
   platform/wince/wince_input_commands.cpp
   platform/wince/wince_platform_info.cpp
+  platform/wince/wince_routines.cpp
   platform/wince/wince_startup.cpp
   platform/wince/wince_statics.cpp
-  platform/wince/wince_window.cpp)
+  platform/wince/wince_window.cpp
+  platform/wince/mixer/channel.cpp
+  platform/wince/mixer/mod_channel.cpp
+  platform/wince/mixer/module_data.cpp
+  platform/wince/mixer/module_tables.cpp
+  platform/wince/mixer/wince_mixer.cpp
+  platform/wince/mixer/wince_sound_slot.cpp)
 
 # What the host layers of every program share: frame settings and PNG saving,
 # the frame-keyed input script.  They use no build constants and are compiled
@@ -220,12 +230,16 @@ set(HOST_NETLIB_SOURCES
 # The pocket device's system interface on Linux.
 set(HOST_WINCE_SOURCES
   host/wince/wince_device.cpp
+  host/wince/wince_dialogs.cpp
   host/wince/wince_files.cpp
   host/wince/wince_gdi.cpp
   host/wince/wince_input.cpp
   host/wince/wince_modules.cpp
   host/wince/wince_panel.cpp
+  host/wince/wince_process.cpp
   host/wince/wince_system.cpp
+  host/wince/wince_threads.cpp
+  host/wince/wince_wave_out.cpp
   host/wince/wince_windows.cpp)
 
 # The desktop platform layer: start-up, the flip, program end, the error log,

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include "runtime/string/basic_string.h"
 
@@ -41,6 +42,15 @@ BasicString TempFolderBase();
 // handheld a name is its own host path; the pocket device's names lie in its
 // device folder.
 BasicString HostPathOf(const char* name);
+
+// True when the name leads to the very file that is open as open (also through
+// another letter case or a link): a copy onto itself must not empty it.
+bool NamesOpenFile(const char* name, std::FILE* open);
+// Calls visit with the name of each entry of the program's working folder and
+// whether it is a folder, in the order the system yields them; false (and no
+// call) when the folder cannot be read.  The handheld lists its current
+// directory ("." and ".." included); the pocket device its working folder.
+bool ListWorkingFolder(const std::function<void(const char* name, bool isFolder)>& visit);
 
 // The size of an open file, found by seeking to its end; the position is kept.
 // -1 when the file cannot seek.  The same on every program.

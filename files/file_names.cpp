@@ -1,6 +1,6 @@
 // Name resolution without regard to the letter case of the last component, the
-// way the handheld and the desktop open files by name (the file-opening role),
-// and the file commands built on them.
+// way the handheld and the desktop open files by name: their body of the
+// file-opening role.
 //
 // The desktop's programs were written for a file system that takes '\' as a
 // separator and tells no letter case apart: there every name has its '\'
@@ -91,25 +91,6 @@ bool ResolveNoCase(const char* written, std::string& result, bool log, std::FILE
     return false;
 }
 
-// Size of an open file as the unsigned 32-bit value the commands report.
-std::uint32_t SizeOfOpenFile(std::FILE* f) {
-    const std::int64_t size = OpenFileSize(f);
-    return size < 0 ? 0u : static_cast<std::uint32_t>(size);
-}
-
-// True when the name, as written or through case resolution, is the very file
-// that is open as source (also through a link).
-bool NamesOpenFile(const char* name, std::FILE* source) {
-    struct stat sourceStatus {};
-    if (::fstat(::fileno(source), &sourceStatus) != 0) return false;
-    std::string resolved;
-    if (!ResolveNoCase(name, resolved, false)) return false;
-    struct stat targetStatus {};
-    if (::stat(resolved.c_str(), &targetStatus) != 0) return false;
-    return targetStatus.st_dev == sourceStatus.st_dev && targetStatus.st_ino == sourceStatus.st_ino;
-}
-
-constexpr std::size_t kCopyBlock = 4096;
 
 }  // namespace
 
@@ -183,54 +164,6 @@ BasicString TempFolderBase() {
     return BasicString((base && *base) ? base : "/tmp");
 }
 
-BasicNumber FileExists(const BasicString& name) {
-    std::FILE* f = OpenForReadingNoCase(name.CStr());
-    if (!f) return 0;
-    std::fclose(f);
-    return 1;
-}
-
-BasicNumber FileSizeByName(const BasicString& name) {
-    std::FILE* f = OpenForReadingNoCase(name.CStr());
-    if (!f) return 0;
-    std::uint32_t size = SizeOfOpenFile(f);
-    std::fclose(f);
-    return static_cast<BasicNumber>(size);
-}
-
-int DeleteFileByName(const BasicString& name) { return RemoveFile(name.CStr()); }
-
-void CopyFileByName(const BasicString& source, const BasicString& target) {
-    std::FILE* in = OpenForReadingNoCase(source.CStr());
-    if (!in) return;
-    // Opening the target for writing would empty the source when both names
-    // lead to one file; a copy onto itself leaves the file as it is.
-    if (NamesOpenFile(target.CStr(), in)) {
-        std::fclose(in);
-        return;
-    }
-    BasicString written;
-    std::FILE* out = OpenFileForWriting(target.CStr(), &written);
-    if (!out) {
-        std::fclose(in);
-        return;
-    }
-    std::uint32_t left = SizeOfOpenFile(in);
-    char block[kCopyBlock];
-    bool ok = true;
-    while (left > 0 && ok) {
-        std::size_t n = left < kCopyBlock ? left : kCopyBlock;
-        ok = std::fread(block, 1, n, in) == n && std::fwrite(block, 1, n, out) == n;
-        left -= static_cast<std::uint32_t>(n);
-    }
-    // A full medium may only show when the buffered rest is written out.
-    if (std::fclose(out) != 0) ok = false;
-    std::fclose(in);
-    // The file written may carry the target's name in another letter case;
-    // that one goes, so no cut-off copy is left.
-    if (!ok) RemoveFile(written.CStr());
-}
-
 BasicNumber SetWorkingDir(const BasicString& path) {
     int ok = ::chdir(HostName(path.CStr()).c_str()) == 0 ? 1 : 0;
     if constexpr (build::kLogNameLookups) LogFormat("chdir(\"%s\") = %d\n", path.CStr(), ok);
@@ -240,4 +173,28 @@ BasicNumber SetWorkingDir(const BasicString& path) {
 int IsDirectory(const char* path) {
     struct stat status {};
     return (::stat(HostName(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) ? 1 : 0;
+}
+
+bool NamesOpenFile(const char* name, std::FILE* open) {
+    struct stat openStatus {};
+    if (::fstat(::fileno(open), &openStatus) != 0) return false;
+    std::string resolved;
+    if (!ResolveNoCase(name, resolved, false)) return false;
+    struct stat nameStatus {};
+    if (::stat(resolved.c_str(), &nameStatus) != 0) return false;
+    return nameStatus.st_dev == openStatus.st_dev && nameStatus.st_ino == openStatus.st_ino;
+}
+
+bool ListWorkingFolder(const std::function<void(const char* name, bool isFolder)>& visit) {
+    DIR* folder = ::opendir(".");
+    if (!folder) return false;
+    // An entry is a folder when its status says so (a link to a folder counts
+    // as one); an entry without a readable status, such as a dangling link, is
+    // taken for a file.
+    while (const dirent* entry = ::readdir(folder)) {
+        struct stat status {};
+        visit(entry->d_name, ::stat(entry->d_name, &status) == 0 && S_ISDIR(status.st_mode));
+    }
+    ::closedir(folder);
+    return true;
 }

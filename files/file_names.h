@@ -1,5 +1,6 @@
-// The handheld's name resolution, its body of the file-opening role
-// (file_access.h) and its file commands (wildcards in wildcard.h).
+// The handheld's name resolution and its body of the file-opening role
+// (file_access.h); the file commands on top of that role are in
+// file_commands.h, wildcards in wildcard.h.
 //
 // The handheld's file system tells letter case apart, while the media of a
 // program were usually named on systems that do not.  Every file the engine
@@ -15,6 +16,7 @@
 
 #include "config/build_constants.h"
 #include "files/file_access.h"
+#include "files/file_commands.h"
 #include "files/wildcard.h"
 #include "runtime/string/basic_string.h"
 
@@ -35,13 +37,6 @@ std::FILE* OpenForReadingNoCase(const char* name);
 // with the name also when a write fails.  Its OpenFileForAppending appends to the file GetNoCaseName4Input finds
 // (without its log lines), else creates the name; RemoveFile removes the name
 // as written; TempFolderBase is $TMPDIR, or /tmp when that is unset or empty.
-
-// Commands of the BASIC program.
-BasicNumber FileExists(const BasicString& name);
-BasicNumber FileSizeByName(const BasicString& name);
-int DeleteFileByName(const BasicString& name);
-void CopyFileByName(const BasicString& source, const BasicString& target);
-BasicNumber SetWorkingDir(const BasicString& path);
 
 // 1 when the path exists and is a folder.
 int IsDirectory(const char* path);

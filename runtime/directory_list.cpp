@@ -1,16 +1,13 @@
-// ListDirectory on the POSIX directory calls.  Names are gathered in two
-// GrowArrays while the directory is read, because the array can only be
-// dimensioned when both counts are known.  An entry is a directory when its
-// status says so (a link to a folder counts as a folder); an entry without a
-// readable status, such as a dangling link, is taken for a file.
+// ListDirectory over the platform's listing of its working folder (the
+// file-opening role, files/file_access.h).  Names are gathered in two
+// GrowArrays while the folder is read, because the array can only be
+// dimensioned when both counts are known.
 #include "runtime/directory_list.h"
-
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <utility>
 
+#include "files/file_access.h"
 #include "files/grow_array.h"
 #include "files/wildcard.h"
 
@@ -18,17 +15,13 @@ BasicNumber ListDirectory(const BasicString& pattern, StringArray& array) {
     GrowArray<BasicString> directories;
     GrowArray<BasicString> files;
 
-    if (DIR* folder = opendir(".")) {
-        while (const dirent* entry = readdir(folder)) {
-            struct stat status;
-            if (stat(entry->d_name, &status) == 0 && S_ISDIR(status.st_mode)) {
-                directories.Append(BasicString(entry->d_name));
-            } else if (MatchWildcard(pattern.CStr(), entry->d_name)) {
-                files.Append(BasicString(entry->d_name));
-            }
+    ListWorkingFolder([&](const char* name, bool isFolder) {
+        if (isFolder) {
+            directories.Append(BasicString(name));
+        } else if (MatchWildcard(pattern.CStr(), name)) {
+            files.Append(BasicString(name));
         }
-        closedir(folder);
-    }
+    });
 
     const std::int32_t d = directories.count;
     const std::int32_t f = files.count;

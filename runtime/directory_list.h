@@ -1,8 +1,8 @@
-// The directory listing command: the entries of the working directory in a
-// string array, every sub-directory first ("." and ".." included, whatever the
-// pattern), then the files whose names match the wildcard pattern
+// The directory listing command: the entries of the working folder in a string
+// array, every sub-folder first (whatever the pattern; on the handheld "." and
+// ".." among them), then the files whose names match the wildcard pattern
 // (files/wildcard.h).  The program moves between folders by changing the
-// working directory.
+// working folder.
 #pragma once
 
 #include "config/build_constants.h"

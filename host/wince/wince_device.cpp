@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "host/common/setting_values.h"
@@ -105,6 +106,16 @@ DeviceState FromEnvironment() {
                               "expected libraries, entries or probes of the device separated by blanks or commas; \"" +
                                   word + "\" is none");
             d.absent.insert(item);
+        }
+    }
+    if (const char* p = std::getenv("GAME_DIALOG_ANSWERS"); p && *p) {
+        std::ifstream in(p, std::ios::binary);
+        if (!in) BadSetting("GAME_DIALOG_ANSWERS", p, "the file cannot be read");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty() || line[0] == '#') continue;
+            d.dialogAnswers.push_back(line);
         }
     }
     return d;

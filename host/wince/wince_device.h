@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -62,6 +63,23 @@ struct Vibration {
     std::uint32_t timeoutMs = 0;
 };
 
+// One open or save dialog the program asked for.
+struct DialogRequest {
+    bool save = false;
+    std::string initialFolder;
+    std::u16string filter;  // the units up to and with the double zero
+    std::uint32_t flags = 0;
+    std::uintptr_t owner = 0;
+    std::string answer;  // the path given back, empty when cancelled
+};
+
+// One program start the program asked for.
+struct ProgramStart {
+    std::string program;
+    std::string commandLine;
+    bool ran = false;  // started on the host
+};
+
 struct DeviceState {
     std::string root;  // host folder, absolute
     std::string programPath = "\\Program Files\\Plok\\game_wince.exe";
@@ -78,11 +96,18 @@ struct DeviceState {
     int vibrationFrequencyLevels = 1;
     bool vibrationNotImplemented = false;  // Vibrate answers "not implemented"
     std::set<std::string> absent;          // lower case
+    // The dialogs' answers still to give: device paths, or "cancel".
+    std::deque<std::string> dialogAnswers;
+    // Whether a program start runs the program on the host (it is recorded
+    // either way); set by the tests that ask for it.
+    bool runPrograms = false;
 
     // Recorded.
     std::vector<Vibration> vibrations;
     int vibrationStops = 0;
     int foregroundRequests = 0;  // another instance's window brought forward
+    std::vector<DialogRequest> dialogs;
+    std::vector<ProgramStart> programStarts;
 };
 
 // The one device; its first use reads the environment.

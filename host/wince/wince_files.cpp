@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -15,6 +16,8 @@
 
 #include "host/common/wide_names.h"
 #include "host/wince/wince_device.h"
+#include "host/wince/wince_threads.h"
+#include "host/wince/wince_process.h"
 
 namespace wcehost {
 namespace {
@@ -25,8 +28,39 @@ constexpr std::size_t kLongestComponent = 255;
 
 std::mutex g_filesMutex;
 std::map<wce::HANDLE, int> g_files;  // handle -> host descriptor
+// An open directory search: what it found and how far it has come.
+struct Search {
+    std::vector<wce::WIN32_FIND_DATAW> entries;
+    std::size_t next = 0;
+};
+std::map<wce::HANDLE, Search> g_searches;
 wce::HANDLE g_nextHandle = 0x100;
 std::string g_preparedRoot;
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// '*' any run, '?' any one character; letters compared without regard to case.
+bool MatchesPattern(const char* pattern, const char* name) {
+    if (std::strcmp(pattern, "*.*") == 0) return true;  // every entry, with a dot or without
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern && (*pattern == '?' || LowerAscii(*pattern) == LowerAscii(*name))) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*') ++pattern;
+    return *pattern == 0;
+}
 
 bool SameIgnoringCase(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
@@ -146,6 +180,7 @@ void CloseAllFiles() {
     std::lock_guard<std::mutex> lock(g_filesMutex);
     for (auto& [handle, fd] : g_files) ::close(fd);
     g_files.clear();
+    g_searches.clear();
 }
 
 }  // namespace wcehost
@@ -281,9 +316,12 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
 }
 
 BOOL CloseHandle(HANDLE handle) {
+    // Threads and events share the handle space (wince_threads.h).
+    if (wcehost::CloseSyncHandle(handle)) return TRUE;
     std::lock_guard<std::mutex> lock(wcehost::g_filesMutex);
     auto it = wcehost::g_files.find(handle);
     if (it == wcehost::g_files.end()) {
+        if (wcehost::CloseProcessHandle(handle)) return TRUE;
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -308,6 +346,81 @@ BOOL CreateDirectoryW(LPCWSTR name, void*) {
     if (!wcehost::DeviceToHostPath(wcehost::Narrow(name), true, host)) return FALSE;
     if (::mkdir(host.c_str(), 0755) != 0) {
         SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HANDLE FindFirstFileW(LPCWSTR name, WIN32_FIND_DATAW* found) {
+    const std::string device = wcehost::Narrow(name);
+    const std::size_t cut = device.find_last_of("\\/");
+    const std::string folder = cut == std::string::npos || cut == 0 ? "\\" : device.substr(0, cut);
+    const std::string pattern = cut == std::string::npos ? device : device.substr(cut + 1);
+    std::string host;
+    struct stat st {};
+    if (!found || !wcehost::DeviceToHostPath(folder, false, host) || ::stat(host.c_str(), &st) != 0 ||
+        !S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(host.c_str())) {
+        while (const dirent* e = ::readdir(dir)) {
+            const std::size_t length = std::strlen(e->d_name);
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0 ||
+                length >= static_cast<std::size_t>(MAX_PATH) || !wcehost::MatchesPattern(pattern.c_str(), e->d_name))
+                continue;
+            names.emplace_back(e->d_name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    wcehost::Search search;
+    for (const std::string& entry : names) {
+        struct stat es {};
+        if (::lstat((host + "/" + entry).c_str(), &es) != 0 || !(S_ISDIR(es.st_mode) || S_ISREG(es.st_mode))) continue;
+        WIN32_FIND_DATAW data;
+        data.dwFileAttributes = S_ISDIR(es.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+        const auto size = S_ISREG(es.st_mode) ? static_cast<std::uint64_t>(es.st_size) : 0u;
+        data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+        data.nFileSizeLow = static_cast<DWORD>(size);
+        const std::u16string wide = hostcommon::WidenBytes(entry);
+        std::copy(wide.begin(), wide.end(), data.cFileName);
+        search.entries.push_back(data);
+    }
+    if (search.entries.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    *found = search.entries[0];
+    search.next = 1;
+    std::lock_guard<std::mutex> lock(wcehost::g_filesMutex);
+    const HANDLE handle = wcehost::g_nextHandle++;
+    wcehost::g_searches[handle] = std::move(search);
+    SetLastError(ERROR_SUCCESS);
+    return handle;
+}
+
+BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* found) {
+    std::lock_guard<std::mutex> lock(wcehost::g_filesMutex);
+    auto it = wcehost::g_searches.find(search);
+    if (it == wcehost::g_searches.end() || !found) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    wcehost::Search& s = it->second;
+    if (s.next >= s.entries.size()) {
+        SetLastError(ERROR_NO_MORE_FILES);
+        return FALSE;
+    }
+    *found = s.entries[s.next++];
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE search) {
+    std::lock_guard<std::mutex> lock(wcehost::g_filesMutex);
+    if (wcehost::g_searches.erase(search) == 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     return TRUE;

@@ -33,6 +33,15 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
 BOOL CloseHandle(HANDLE handle);
 BOOL DeleteFileW(LPCWSTR name);
 BOOL CreateDirectoryW(LPCWSTR name, void* security);
+// Searches a folder: the name is the folder and a last component of '*' and
+// '?' wildcards ("*.*" or "*" for every entry), compared without regard to
+// ASCII case.  Entries come in byte order of their names, folders and regular
+// files only; "." and ".." and symbolic links are never returned.
+// INVALID_HANDLE_VALUE (ERROR_FILE_NOT_FOUND) when nothing matches.
+HANDLE FindFirstFileW(LPCWSTR name, WIN32_FIND_DATAW* found);
+// The next entry; FALSE (ERROR_NO_MORE_FILES) after the last.
+BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* found);
+BOOL FindClose(HANDLE search);
 // The program file's path on the device; a buffer too small gets the path cut
 // to its size (last unit 0) and the answer is the buffer's size.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
@@ -52,7 +61,7 @@ namespace wcehost {
 bool DeviceToHostPath(const std::string& deviceName, bool forCreate, std::string& hostPath);
 // Makes the root, \Temp and the program's folder when missing.
 void PrepareDeviceFolders();
-// Closes every open file handle (between tests).
+// Closes every open file and search handle (between tests).
 void CloseAllFiles();
 
 }  // namespace wcehost

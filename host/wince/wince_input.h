@@ -25,7 +25,7 @@
 //
 // A frame number counts the frames shown: the events of frame N take effect
 // when frame N has been shown.  A program that waits for input shows no
-// frames, so while it waits (8 sleeps of its main thread without a frame) the
+// frames, so while it waits (9 sleeps of its main thread without a frame) the
 // script moves on to its next events; when none is left and there is no window,
 // the run ends with status 2 and a message instead of waiting for ever.  A
 // headless run without a script is a run with an empty one.

@@ -243,8 +243,55 @@ inline constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 inline constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 inline constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 inline constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+inline constexpr DWORD ERROR_NO_MORE_FILES = 18;
 
 // The longest path the system takes, its terminating zero included.
 inline constexpr int MAX_PATH = 260;
+
+// Directory search.
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+struct WIN32_FIND_DATAW {
+    DWORD dwFileAttributes = 0;
+    DWORD nFileSizeHigh = 0;
+    DWORD nFileSizeLow = 0;
+    WCHAR cFileName[MAX_PATH] = {};
+};
+
+// Starting a program.
+struct STARTUPINFOW {
+    DWORD cb = 0;
+};
+struct PROCESS_INFORMATION {
+    HANDLE hProcess = 0;
+    HANDLE hThread = 0;
+    DWORD dwProcessId = 0;
+    DWORD dwThreadId = 0;
+};
+
+// The open and save dialogs' request: the fields the platform layer fills;
+// the dialog writes the chosen name into lpstrFile.
+struct OPENFILENAMEW {
+    DWORD lStructSize = 0;
+    HWND hwndOwner = 0;
+    HINSTANCE hInstance = 0;
+    LPCWSTR lpstrFilter = nullptr;
+    LPWSTR lpstrCustomFilter = nullptr;
+    DWORD nMaxCustFilter = 0;
+    DWORD nFilterIndex = 0;
+    LPWSTR lpstrFile = nullptr;
+    DWORD nMaxFile = 0;
+    LPWSTR lpstrFileTitle = nullptr;
+    DWORD nMaxFileTitle = 0;
+    LPCWSTR lpstrInitialDir = nullptr;
+    LPCWSTR lpstrTitle = nullptr;
+    DWORD Flags = 0;
+    WORD nFileOffset = 0;
+    WORD nFileExtension = 0;
+    LPCWSTR lpstrDefExt = nullptr;
+    LPARAM lCustData = 0;
+    void* lpfnHook = nullptr;
+    LPCWSTR lpTemplateName = nullptr;
+};
+inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004u;
 
 }  // namespace wce

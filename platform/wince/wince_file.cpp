@@ -138,16 +138,24 @@ int WinCeFile::ReadLine(char* buffer, int room) {
     if (!handle) return 0;
     if (room <= 0) return 1;
     constexpr int kChunk = 64;
-    char* chunk = buffer;
-    int left = room;
-    while (left > 0) {
-        const int asked = left < kChunk ? left : kChunk;
+    // The last byte of the room is kept for the terminating zero.
+    const int text = room - 1;
+    int used = 0;
+    while (used < text) {
+        char* chunk = buffer + used;
+        const int asked = text - used < kChunk ? text - used : kChunk;
         wce::DWORD got = 0;
         if (!wce::ReadFile(handle, chunk, static_cast<wce::DWORD>(asked), &got, nullptr)) return 0;
-        if (got == 0) return 0;
+        if (got == 0) {
+            // The end of the data ends a line that filled whole chunks.
+            if (used == 0) return 0;
+            buffer[used] = '\0';
+            return 1;
+        }
         position += static_cast<std::int32_t>(got);
         const int count = static_cast<int>(got);
-        // The end of the data ends the line.
+        // The end of the data ends the line; the line feed put there lies
+        // inside the room, as count < asked.
         if (count < asked) chunk[count] = '\n';
         const int scan = count < asked ? count + 1 : count;
         for (int i = 0; i < scan; ++i) {
@@ -155,13 +163,14 @@ int WinCeFile::ReadLine(char* buffer, int room) {
             // The next read starts right after the line feed.
             Seek(-(count - (i + 1)), 1);
             chunk[i] = '\0';
-            const std::ptrdiff_t at = (chunk - buffer) + i;
+            const int at = used + i;
             if (at > 0 && buffer[at - 1] == '\r') buffer[at - 1] = '\0';
             return 1;
         }
-        left -= kChunk;
-        chunk += kChunk;
+        used += count;
     }
+    // A line longer than the room: its rest comes as the next line.
+    buffer[text] = '\0';
     return 1;
 }
 

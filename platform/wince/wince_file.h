@@ -67,7 +67,12 @@ public:
     // Origin 0 start, 1 current, 2 end.  The position moves first; 1 when the
     // system moved its pointer, 0 when it failed or the record is closed.
     int Seek(std::int32_t offset, int origin);
-    // One line in chunks of 64 bytes; see the unit for the details.
+    // One line, read in chunks of 64 bytes: the bytes up to the next line
+    // feed, without it and without a carriage return right before it, and a
+    // zero.  At most room - 1 bytes are taken; the rest of a longer line comes
+    // as the next line.  The file then stands right after what was taken.  0 at
+    // the end of the file, on a failed read or when closed; room <= 0 reads
+    // nothing and gives 1.
     int ReadLine(char* buffer, int room);
     // 4 (or 2) bytes in file order, little-endian; the position grows first.
     int ReadInt32(std::int32_t& value);

@@ -4,6 +4,8 @@
 // The shared code keeps its C streams: a name is resolved against the working
 // folder (MakeFilePath) and opened on the device's file system.  Log lines go
 // to the error log in \Temp, one line of the file for each line of text.
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -12,6 +14,7 @@
 #include "files/file_access.h"
 #include "files/file_replacement.h"
 #include "host/common/log_writer.h"
+#include "host/common/wide_names.h"
 #include "host/wince/wince_files.h"
 #include "platform/wince/wince_file.h"
 #include "runtime/engine_log.h"
@@ -51,6 +54,28 @@ int RemoveFile(const char* name) {
 }
 
 BasicString TempFolderBase() { return BasicString("\\Temp"); }
+
+bool NamesOpenFile(const char* name, std::FILE* open) {
+    const BasicString host = HostPathOf(name);
+    struct stat openStatus {}, nameStatus {};
+    return host.Length() != 0 && ::fstat(::fileno(open), &openStatus) == 0 &&
+           ::stat(host.CStr(), &nameStatus) == 0 && nameStatus.st_dev == openStatus.st_dev &&
+           nameStatus.st_ino == openStatus.st_ino;
+}
+
+bool ListWorkingFolder(const std::function<void(const char* name, bool isFolder)>& visit) {
+    // The device has no current folder: the search names the working folder.
+    const std::u16string search = hostcommon::WidenBytes(GetWorkingDir() + "\\*.*");
+    wce::WIN32_FIND_DATAW found;
+    const wce::HANDLE handle = wce::FindFirstFileW(search.c_str(), &found);
+    if (handle == wce::INVALID_HANDLE_VALUE) return false;
+    do {
+        visit(hostcommon::NarrowUnits(found.cFileName).c_str(),
+              (found.dwFileAttributes & wce::FILE_ATTRIBUTE_DIRECTORY) != 0);
+    } while (wce::FindNextFileW(handle, &found));
+    wce::FindClose(handle);
+    return true;
+}
 
 // The working-folder command, beside the rest of what the shared code calls to
 // reach the device's files.

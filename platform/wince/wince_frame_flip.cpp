@@ -46,6 +46,8 @@ bool IsSmartphone() {
     return g_smartphone;
 }
 
+void ForgetDeviceCheck() { g_deviceChecked = false; }
+
 bool StylusOnCloseControl() {
     if (!gStylus.leftButton) return false;
     const int w = gWinCeDisplay.width, h = gWinCeDisplay.height;

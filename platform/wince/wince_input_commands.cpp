@@ -4,12 +4,15 @@
 
 #include <algorithm>
 
+#include "files/media_archive.h"
 #include "gfx2d/opengl_revovavi.h"
 #include "host/wince/wince_system.h"
 #include "platform/platform_roles.h"
 #include "platform/wince/hardware_keys.h"
+#include "platform/wince/onscreen_keyboard.h"
 #include "platform/wince/stylus.h"
 #include "platform/wince/wince_display.h"
+#include "platform/wince/wince_program.h"
 #include "platform/wince/wince_window.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/input_commands.h"
@@ -194,8 +197,6 @@ void CmdInputText(BasicString& text, BasicNumber, BasicNumber) {
     gKeyboardBackdrop.Release();
 }
 
-BasicString OnScreenKeyboard(const BasicString& text) { return BasicString(text); }
-
 void CmdSetScreenMode(BasicNumber width, BasicNumber height, BasicNumber) {
     if (!gGraphics) return;
     const int w = conv::ToInt(static_cast<double>(width)), h = conv::ToInt(static_cast<double>(height));
@@ -205,13 +206,47 @@ void CmdSetScreenMode(BasicNumber width, BasicNumber height, BasicNumber) {
 
 BasicString CmdEmptyText() { return BasicString(); }
 
-// Sound: the device's mixer is not there yet, so no sound plays and every slot
-// answers as one for which no channel was free.
-BasicNumber CmdLoadSound(BasicString, BasicNumber, BasicNumber) { return 0; }
+// Sound: the slots hold WAVE files' samples, played on the mixer's eight
+// effect channels (2..9).
 
-// A slot outside the table (NaN included) is refused with the same answer.
-BasicNumber CmdPlaySound(BasicNumber, BasicNumber, BasicNumber) { return kNoChannel; }
+namespace {
 
-BasicNumber CmdIsSoundPlaying(BasicNumber) { return 0; }
+// The slot the number names, cut toward zero; -1 outside 0..255 (NaN too).
+int SoundSlotIndex(BasicNumber slot) {
+    const double value = static_cast<double>(slot);
+    if (!(value > -1.0 && value < static_cast<double>(kWinCeSoundSlots))) return -1;
+    return conv::ToInt(value);
+}
 
-void CmdStopAllSounds() {}
+}  // namespace
+
+// The name is looked for in the data archive first; a failed load leaves the
+// slot as it was and is not reported.
+BasicNumber CmdLoadSound(BasicString fileName, BasicNumber slot, BasicNumber) {
+    const int s = SoundSlotIndex(slot);
+    if (s < 0) return 1;
+    if (DataArchive) ResolveMediaFile(DataArchive, fileName, fileName);
+    LoadWav(gSoundSlots[s], fileName.CStr());
+    return 1;
+}
+
+// Pan and volume are not used: every effect plays at the slot's volume.  An
+// empty slot, a slot outside the table, a closed mixer or eight busy
+// channels answer kNoChannel.
+BasicNumber CmdPlaySound(BasicNumber slot, BasicNumber, BasicNumber) {
+    const int s = SoundSlotIndex(slot);
+    if (s < 0) return kNoChannel;
+    return static_cast<BasicNumber>(gSoundOutput.PlaySample(gSoundSlots[s]));
+}
+
+BasicNumber CmdIsSoundPlaying(BasicNumber channel) {
+    return Truth(gSoundOutput.IsSamplePlaying(conv::ToUInt(static_cast<double>(channel))));
+}
+
+// Stops the eight effect channels (the music channels are not the program's
+// to stop).
+void CmdStopAllSounds() {
+    for (std::uint32_t channel = WinCeMixer::kMusicChannels;
+         channel < WinCeMixer::kMusicChannels + WinCeMixer::kEffectChannels; ++channel)
+        gSoundOutput.StopSample(channel);
+}

@@ -7,9 +7,10 @@
 // program when the stylus touches it; Escape ends it as well while the exit
 // setting is on.
 //
-// The sound commands answer as a device with no free channel does until the
-// device's mixer exists; the text-input command keeps the screen behind the
-// on-screen keyboard in a picture of its own.
+// The sound commands load WAVE files into the 256 sound slots and play them on
+// the mixer's effect channels (wince_program.h); the text-input command keeps
+// the screen behind the on-screen keyboard in a picture of its own, so the
+// program's background slots stay as they are.
 #pragma once
 
 #include "config/build_constants.h"
@@ -40,14 +41,14 @@ void CmdSetExitCombination(BasicNumber flag);
 void CmdSetScreenMode(BasicNumber width, BasicNumber height, BasicNumber fullscreen);
 BasicString CmdEmptyText();
 
-// The picture behind the on-screen keyboard while text is entered.
+// The picture behind the on-screen keyboard (onscreen_keyboard.h) while text
+// is entered: the screen as it was when the text-input command began.
 extern Surface565 gKeyboardBackdrop;
-// The on-screen keyboard: the edited text.  Until the keyboard is built it
-// hands the text back as it was given.
-BasicString OnScreenKeyboard(const BasicString& text);
 
 // Whether the device is a Smartphone (no close control); asked at the first
 // flip.
 bool IsSmartphone();
+// The next flip asks again (a run on another device: tests).
+void ForgetDeviceCheck();
 // Whether the stylus's left button is down inside the close control's zone.
 bool StylusOnCloseControl();

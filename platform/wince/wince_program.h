@@ -14,9 +14,16 @@
 #include <cstdint>
 
 #include "gfx2d/surface565.h"
+#include "platform/wince/mixer/wince_mixer.h"
+#include "platform/wince/mixer/wince_sound_slot.h"
 
 // The close control's picture, made by start-up.
 extern Surface565 gCloseControl;
+// The sound output, opened by start-up at 22050 Hz stereo (it stays closed,
+// and the program silent, when no audio device opens), and the sound slots
+// the sound commands load and play.
+extern WinCeMixer gSoundOutput;
+extern WinCeSoundSlot gSoundSlots[kWinCeSoundSlots];
 
 // Set when start-up found the window of another instance.
 extern std::uint8_t gAnotherInstance;

@@ -105,7 +105,9 @@ int GlobalInit(void* instance, void*, const char*, int, const char* projectName)
     CmdFlipFrame();
 
     IsaacSeed(wce::GetTickCount());
-    // The sound output opens here once the device's mixer exists.
+    // Without an audio device the mixer stays closed and the program runs
+    // silent: the result is not needed.
+    gSoundOutput.MixerOpen(22050, 1);
     gNetSession = CreateNetSession();
     ResetTimeBases();
     return 0;

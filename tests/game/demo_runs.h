@@ -9,8 +9,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/platform_gp2x/png_file.h"
 #include "tests/support/child_process.h"
@@ -30,6 +33,23 @@ inline fs::path RunFolder(const std::string& prefix, const std::string& name) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
+}
+
+// The pocket device's error log of a run whose device root is folder/device.
+inline std::string DeviceLog(const fs::path& folder) {
+    std::ifstream in(folder / "device/Temp/ErrorLog.txt", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The lines of a text whose lines end in "\r\n", without their ends.
+inline std::vector<std::string> CrLfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
 }
 
 // "GAME_SAVE_FRAMES=a,b,..." for the frames of the golden pictures.

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -35,14 +37,6 @@ const std::map<long, std::string> kGoldenFrames = {
     {268, "game_over.png"},          // over again; the stylus touches the close control
 };
 
-std::vector<std::string> CrLfLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
 using demoruns::DemoRun;
 using demoruns::Saved;
 
@@ -58,12 +52,7 @@ DemoRun Play(const std::string& name) {
     return run;
 }
 
-std::string LogOf(const DemoRun& run) {
-    std::ifstream in(run.folder / "device/Temp/ErrorLog.txt", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string LogOf(const DemoRun& run) { return demoruns::DeviceLog(run.folder); }
 
 using GameWinceEndToEnd = demoruns::TwoDemoRuns<Play>;
 
@@ -71,7 +60,7 @@ TEST_F(GameWinceEndToEnd, TheCloseControlEndsTheProgramAfterEveryStepOfProgramEn
     const testsupport::ChildResult& r = first_->result;
     ASSERT_TRUE(r.exited) << r.signal;
     EXPECT_EQ(r.exitCode, 0);
-    const std::vector<std::string> log = CrLfLines(LogOf(*first_));
+    const std::vector<std::string> log = demoruns::CrLfLines(LogOf(*first_));
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "GlobalInit");
     const std::vector<std::string> end = {"__EndProgram", "Errorline", "0/100", "Last line", "0/100", "Code", "0/100",
@@ -178,13 +167,69 @@ TEST(GameWinceRuns, WithoutADisplayTheProgramEndsWithStatusOne) {
     fs::create_directories(folder / "device");
     const testsupport::ChildResult r = testsupport::RunProgram(
         GAME_WINCE_PATH, {}, {"GAME_HEADLESS=1", "GAME_PANEL=none", "GAME_DEVICE_ROOT=" + (folder / "device").string()});
-    std::ifstream in(folder / "device/Temp/ErrorLog.txt", std::ios::binary);
-    std::ostringstream log;
-    log << in.rdbuf();
+    const std::string log = demoruns::DeviceLog(folder);
     fs::remove_all(folder);
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(log.str().find("Cannot open Display!?\r\n"), std::string::npos);
+    EXPECT_NE(log.find("Cannot open Display!?\r\n"), std::string::npos);
+}
+
+// Runs game_wince in a child on a device of its own with a pinned clock and
+// the settings given (no value: the variable is removed); its standard error
+// goes with its output.  The result and the log.
+using Settings = std::vector<std::pair<const char*, std::optional<std::string>>>;
+std::pair<testsupport::ChildResult, std::string> RunOnDevice(const std::string& name, const Settings& settings) {
+    const fs::path folder = fs::temp_directory_path() / ("wince-" + name + "-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "device");
+    const std::string root = (folder / "device").string();
+    const testsupport::ChildResult r = testsupport::RunInChild([&] {
+        ::dup2(STDOUT_FILENO, STDERR_FILENO);
+        ::setenv("GAME_CLOCK_MS", "100000", 1);
+        ::setenv("GAME_DEVICE_ROOT", root.c_str(), 1);
+        for (const auto& [variable, value] : settings) {
+            if (value)
+                ::setenv(variable, value->c_str(), 1);
+            else
+                ::unsetenv(variable);
+        }
+        ::execl(GAME_WINCE_PATH, GAME_WINCE_PATH, static_cast<char*>(nullptr));
+        ::_exit(127);
+    });
+    const std::string log = demoruns::DeviceLog(folder);
+    fs::remove_all(folder);
+    return {r, log};
+}
+
+// 30 frames headless with the audio settings given.
+std::pair<testsupport::ChildResult, std::string> RunWithAudio(const std::string& name, Settings audio) {
+    audio.insert(audio.begin(), {{"GAME_HEADLESS", "1"}, {"GAME_MAX_FRAMES", "30"}});
+    return RunOnDevice(name, audio);
+}
+
+TEST(GameWinceRuns, TheSoundOutputPlaysThroughoutTheRunAndTheProgramEndsCleanly) {
+    const fs::path played = fs::temp_directory_path() / ("wince-played-" + std::to_string(::getpid()) + ".raw");
+    // A short run: the device plays a buffer every millisecond, so that what it
+    // wrote reaches the file before the process ends.
+    const auto [r, log] = RunWithAudio("disk", {{"SDL_AUDIODRIVER", "disk"},
+                                                {"SDL_DISKAUDIOFILE", played.string()},
+                                                {"SDL_DISKAUDIODELAY", "1"}});
+    ASSERT_TRUE(r.exited) << r.signal;
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(log.find("update Desktop\r\n"), std::string::npos) << log;
+    // The mixer was open: the device played its buffers, silent ones, since
+    // the game plays no sound.
+    std::ifstream in(played, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(played);
+    EXPECT_GT(bytes.size(), 0u);
+    EXPECT_EQ(bytes.find_first_not_of(static_cast<char>(128)), std::string::npos);
+}
+
+TEST(GameWinceRuns, WithoutAnAudioDeviceTheProgramRunsSilentAndEndsWithStatusZero) {
+    const auto [r, log] = RunWithAudio("silent", {{"SDL_AUDIODRIVER", "no-such-driver"}});
+    ASSERT_TRUE(r.exited) << r.signal;
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(log.find("update Desktop\r\n"), std::string::npos) << log;
 }
 
 TEST(GameWinceRuns, InAWindowUntilTheFrameLimitClosesIt) {
@@ -192,29 +237,15 @@ TEST(GameWinceRuns, InAWindowUntilTheFrameLimitClosesIt) {
     if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
     testsupport::XvfbServer server;
     ASSERT_TRUE(server.Start(xvfb));
-    const fs::path folder = fs::temp_directory_path() / ("wince-window-" + std::to_string(::getpid()));
-    fs::create_directories(folder / "device");
-    const std::string display = server.Display(), root = (folder / "device").string();
-    const testsupport::ChildResult r = testsupport::RunInChild([&] {
-        ::dup2(STDOUT_FILENO, STDERR_FILENO);  // "no window" would show here
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::unsetenv("SDL_VIDEODRIVER");
-        ::unsetenv("GAME_HEADLESS");
-        ::setenv("GAME_MAX_FRAMES", "20", 1);
-        ::setenv("GAME_CLOCK_MS", "100000", 1);
-        ::setenv("GAME_DEVICE_ROOT", root.c_str(), 1);
-        ::setenv("LSAN_OPTIONS", "suppressions=" X11_LEAK_SUPPRESSIONS, 1);
-        ::execl(GAME_WINCE_PATH, GAME_WINCE_PATH, static_cast<char*>(nullptr));
-        ::_exit(127);
-    });
-    std::ifstream in(folder / "device/Temp/ErrorLog.txt", std::ios::binary);
-    std::ostringstream log;
-    log << in.rdbuf();
-    fs::remove_all(folder);
+    const auto [r, log] = RunOnDevice("window", {{"DISPLAY", server.Display()},
+                                                 {"SDL_VIDEODRIVER", std::nullopt},
+                                                 {"GAME_HEADLESS", std::nullopt},
+                                                 {"GAME_MAX_FRAMES", "20"},
+                                                 {"LSAN_OPTIONS", "suppressions=" X11_LEAK_SUPPRESSIONS}});
     ASSERT_TRUE(r.exited) << r.signal;
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(r.out.find("no window"), std::string::npos) << r.out;
-    EXPECT_NE(log.str().find("update Desktop\r\n"), std::string::npos) << log.str();
+    EXPECT_EQ(r.out.find("no window"), std::string::npos) << r.out;  // its standard error
+    EXPECT_NE(log.find("update Desktop\r\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <lzo/lzo1x.h>
 
 #include <algorithm>
+#include <climits>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -87,6 +88,67 @@ Bytes ReadFileBytes(const std::string& path) {
 std::string ReadFileText(const std::string& path) {
     Bytes b = ReadFileBytes(path);
     return std::string(b.begin(), b.end());
+}
+
+BrokenArchiveSet BrokenArchives() {
+    const Bytes payload = BytesOf(std::string(4000, 'p') + "tail");
+    const Bytes stored = StoreMember(payload);
+    const Bytes good = PackArchive({PackedMember{"m.bin", stored, {}, {}}});
+    const std::int32_t fileSize = static_cast<std::int32_t>(good.size());
+
+    auto withStored = [&](Bytes s, std::optional<std::int32_t> size = {}) {
+        return PackArchive({PackedMember{"m.bin", std::move(s), {}, size}});
+    };
+    auto withNumbers = [&](std::optional<std::int32_t> offset, std::optional<std::int32_t> size, bool fromEnd = false) {
+        return PackArchive({PackedMember{"m.bin", stored, offset, size}}, ArchiveLayout{fromEnd, 0});
+    };
+    auto withDirectory = [&](std::int32_t directory) {
+        Bytes b = good;
+        for (int i = 0; i < 4; ++i) b[b.size() - 4 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(directory) >> (8 * i));
+        return b;
+    };
+    Bytes lengthHuge = stored;
+    for (int i = 0; i < 4; ++i) lengthHuge[i] = 0xFF;
+    Bytes lengthLong = stored;
+    lengthLong[0] = static_cast<std::uint8_t>(lengthLong[0] + 1);
+    Bytes flipped = stored;
+    flipped[stored.size() / 2] ^= 0x5A;
+    Bytes unterminated = good;
+    unterminated.erase(unterminated.end() - 8);  // the directory's end byte
+    Bytes cutEntry = BytesOf("xx");
+    cutEntry.push_back(40);  // a name of 40 bytes that is not there
+    cutEntry.insert(cutEntry.end(), {'m', '.', 'b'});
+    cutEntry.insert(cutEntry.end(), {'v', 'd', 'L'});
+    AppendLe32(cutEntry, 2);
+
+    BrokenArchiveSet set;
+    set.good = good;
+    set.broken = {
+        {"shorter than a trailer", BytesOf("vdL"), "m.bin"},
+        {"only a trailer", BytesOf("vdL\0\0\0\0"), "m.bin"},
+        {"directory past the end", withDirectory(fileSize + 10), "m.bin"},
+        {"directory before the start", withDirectory(-fileSize - 10), "m.bin"},
+        {"directory at the lowest offset", withDirectory(INT32_MIN), "m.bin"},
+        {"directory at the highest offset", withDirectory(INT32_MAX), "m.bin"},
+        {"directory without its end", unterminated, "other.bin"},
+        {"entry cut short", cutEntry, "m.b"},
+        {"member past the end", withNumbers(fileSize, {}), "m.bin"},
+        {"member at the highest offset", withNumbers(INT32_MAX, {}), "m.bin"},
+        {"member before the start", withNumbers(-fileSize - 1, {}, true), "m.bin"},
+        {"member from the end counted forward", withNumbers(5, {}, true), "m.bin"},
+        {"negative size", withNumbers({}, -5), "m.bin"},
+        {"size beyond the file", withNumbers({}, INT32_MAX), "m.bin"},
+        {"size too small for a length", withNumbers({}, 3), "m.bin"},
+        {"size zero", withNumbers({}, 0), "m.bin"},
+        {"huge unpacked length", withStored(lengthHuge), "m.bin"},
+        {"unpacked length one too long", withStored(lengthLong), "m.bin"},
+        {"stream cut short", withNumbers({}, static_cast<std::int32_t>(stored.size() - 9)), "m.bin"},
+        {"stream damaged", withStored(flipped), "m.bin"},
+        {"dot dot name", PackArchive({PackedMember{"..", stored, {}, {}}}), "x/.."},
+        {"dot name", PackArchive({PackedMember{".", stored, {}, {}}}), "x/."},
+        {"control byte in the name", PackArchive({PackedMember{"a\x01" "b", stored, {}, {}}}), "a\x01" "b"},
+    };
+    return set;
 }
 
 }  // namespace testsupport

@@ -39,4 +39,18 @@ void WriteFileBytes(const std::string& path, const Bytes& bytes);
 Bytes ReadFileBytes(const std::string& path);
 std::string ReadFileText(const std::string& path);
 
+// Archives broken in each way a reader must survive, each with the request
+// that reaches the broken part (none has a member to give), and the sound
+// archive they were made from, whose member "m.bin" resolves.
+struct BrokenArchive {
+    const char* what;
+    Bytes archive;
+    const char* request;
+};
+struct BrokenArchiveSet {
+    Bytes good;
+    std::vector<BrokenArchive> broken;
+};
+BrokenArchiveSet BrokenArchives();
+
 }  // namespace testsupport

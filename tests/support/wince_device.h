@@ -18,6 +18,7 @@
 #include "host/wince/wince_gdi.h"
 #include "host/wince/wince_input.h"
 #include "host/wince/wince_panel.h"
+#include "host/wince/wince_process.h"
 #include "host/wince/wince_windows.h"
 #include "tests/support/temp_dir.h"
 
@@ -40,6 +41,7 @@ public:
     // environment describes.
     static void ResetHost() {
         wcehost::CloseAllFiles();
+        wcehost::ResetPrograms();
         wcehost::ResetWindows();
         wcehost::ResetGdi();
         wcehost::ResetInput();

@@ -118,4 +118,37 @@ TEST_F(DeviceFiles, TheModulePathAndTheStartFolders) {
     EXPECT_EQ(::stat(device_.HostPath("Program Files/Plok").c_str(), &st), 0);
 }
 
+TEST_F(DeviceFiles, SearchesListAFoldersEntriesInNameOrder) {
+    ::mkdir(device_.HostPath("Game/Levels").c_str(), 0755);
+    std::ofstream(device_.HostPath("Game/b.bin")) << "12345";
+    ::symlink("/etc", device_.HostPath("Game/outside").c_str());
+    auto search = [&](const std::string& name) {
+        std::vector<std::string> found;
+        WIN32_FIND_DATAW data;
+        const HANDLE h = FindFirstFileW(WidenBytes(name).c_str(), &data);
+        if (h == INVALID_HANDLE_VALUE) return found;
+        do {
+            found.push_back(hostcommon::NarrowUnits(data.cFileName) +
+                            ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? "/" : ""));
+        } while (FindNextFileW(h, &data));
+        EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+        EXPECT_TRUE(FindClose(h));
+        return found;
+    };
+    using Names = std::vector<std::string>;
+    // No "." or "..", and no link, which would lead out of the root.
+    EXPECT_EQ(search("\\Game\\*.*"), (Names{"Data.TXT", "Levels/", "b.bin", "data.txt.bak"}));
+    EXPECT_EQ(search("/game/*"), (Names{"Data.TXT", "Levels/", "b.bin", "data.txt.bak"}));
+    EXPECT_EQ(search("\\Game\\d*.txt"), (Names{"Data.TXT"}));
+    EXPECT_EQ(search("\\Game\\?.BIN"), (Names{"b.bin"}));
+    EXPECT_EQ(search("\\*.*"), (Names{"Game/", "Program Files/", "Temp/"}));
+    EXPECT_EQ(search("\\Game\\Levels\\*.*"), Names{});
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(search("\\Missing\\*.*"), Names{});
+    EXPECT_EQ(search("\\..\\*.*"), Names{});
+    WIN32_FIND_DATAW data;
+    EXPECT_FALSE(FindNextFileW(0x1234, &data));
+    EXPECT_FALSE(FindClose(0x1234));
+}
+
 }  // namespace

@@ -120,12 +120,12 @@ TEST_F(ScriptedInput, AWaitingProgramMovesTheScriptOnOrEndsTheRun) {
     PinnedClock clock(1000.0);
     ClockSource* previous = SetClockSource(&clock);
     Use("40 down 5\n90 up 5\n");
-    for (int i = 0; i < 7; ++i) wce::Sleep(5);
-    EXPECT_FALSE(wcehost::KeyIsDown('5'));
-    wce::Sleep(5);
-    EXPECT_TRUE(wcehost::KeyIsDown('5')) << "eight sleeps without a frame: frame 40's events";
-    EXPECT_DOUBLE_EQ(clock.NowMs(), 1040.0) << "the sleeps moved the pinned clock";
     for (int i = 0; i < 8; ++i) wce::Sleep(5);
+    EXPECT_FALSE(wcehost::KeyIsDown('5')) << "one input wait between two frames is no waiting program";
+    wce::Sleep(5);
+    EXPECT_TRUE(wcehost::KeyIsDown('5')) << "nine sleeps without a frame: frame 40's events";
+    EXPECT_DOUBLE_EQ(clock.NowMs(), 1045.0) << "the sleeps moved the pinned clock";
+    for (int i = 0; i < 9; ++i) wce::Sleep(5);
     EXPECT_FALSE(wcehost::KeyIsDown('5'));
     SetClockSource(previous);
     // With nothing left to play the waiting run ends.

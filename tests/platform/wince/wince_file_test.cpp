@@ -105,35 +105,59 @@ TEST_F(FileLayer, ResolvedNamesAtTheirLimit) {
     EXPECT_EQ(Resolved("x"), "\\" + std::string(300, 'd') + "\\x");
 }
 
-TEST_F(FileLayer, ReadLineTakesLinesInChunks) {
+TEST_F(FileLayer, ReadLineTakesLinesInChunksAndAlwaysEndsThem) {
     Program("\\game.exe");
-    Put("lines.txt", "ab\r\ncd");
-    WinCeFile f;
-    ASSERT_TRUE(f.Open("lines.txt", WinCeFile::Mode::Read));
-    EXPECT_EQ(f.size, 6u);
-    char buffer[200];
-    ASSERT_EQ(f.ReadLine(buffer, 200), 1);
-    EXPECT_STREQ(buffer, "ab");
-    ASSERT_EQ(f.ReadLine(buffer, 200), 1);
-    EXPECT_STREQ(buffer, "cd");
-    EXPECT_EQ(f.ReadLine(buffer, 200), 0);
-    EXPECT_EQ(f.position, 7) << "one past the end";
-    EXPECT_EQ(f.ReadLine(buffer, 0), 1);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int room;
+        std::vector<std::string> lines;  // then 0
+        std::int32_t endPosition;
+    };
+    const std::string x63(63, 'x'), x64(64, 'x');
+    const Case cases[] = {
+        {"CR LF and a last line without its end", "ab\r\ncd", 200, {"ab", "cd"}, 7},
+        {"a 64-character line", x64 + "\nnext\n", 200, {x64, "next"}, 70},
+        {"its CR ends the first chunk", x63 + "\r\nnext\n", 200, {x63, "next"}, 70},
+        {"a last line of whole chunks", x64 + x64, 200, {x64 + x64}, 128},
+        {"longer than the room: the rest is the next line", std::string(100, 'y') + "\n", 70,
+         {std::string(69, 'y'), std::string(31, 'y')}, 101},
+        {"CR LF split by the room", "abc\r\n", 4, {"abc", ""}, 5},
+        {"an empty file", "", 10, {}, 0},
+        {"empty lines", "\n\r\n", 10, {"", ""}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("lines.txt", c.bytes);
+        WinCeFile f;
+        ASSERT_TRUE(f.Open("lines.txt", WinCeFile::Mode::Read));
+        EXPECT_EQ(f.size, c.bytes.size());
+        std::vector<char> buffer(static_cast<std::size_t>(c.room) + 8, '#');
+        for (const std::string& line : c.lines) {
+            ASSERT_EQ(f.ReadLine(buffer.data(), c.room), 1);
+            EXPECT_EQ(std::string(buffer.data()), line);
+            EXPECT_EQ(buffer[static_cast<std::size_t>(c.room)], '#') << "nothing past the room";
+        }
+        EXPECT_EQ(f.ReadLine(buffer.data(), c.room), 0);
+        EXPECT_EQ(f.position, c.endPosition);
+    }
 
-    // A 64-character line, its carriage return ending the first chunk.
-    const std::string line(63, 'x');
-    Put("long.txt", line + "\r\nnext\n");
-    ASSERT_TRUE(f.Open("long.txt", WinCeFile::Mode::Read));
-    ASSERT_EQ(f.ReadLine(buffer, 200), 1);
-    EXPECT_EQ(std::string(buffer), line);
-    ASSERT_EQ(f.ReadLine(buffer, 200), 1);
-    EXPECT_STREQ(buffer, "next");
-    // A line longer than the room comes back cut, without its end.
-    Put("cut.txt", std::string(100, 'y') + "\n");
-    ASSERT_TRUE(f.Open("cut.txt", WinCeFile::Mode::Read));
-    char small[70];
-    EXPECT_EQ(f.ReadLine(small, 70), 1);
-    EXPECT_EQ(std::string(small, 70), std::string(70, 'y'));
+    // Bytes of 0 inside a line end its text early but not the line.
+    Put("nul.txt", std::string("a\0b\nc\n", 6));
+    WinCeFile f;
+    ASSERT_TRUE(f.Open("nul.txt", WinCeFile::Mode::Read));
+    char buffer[16];
+    ASSERT_EQ(f.ReadLine(buffer, 16), 1);
+    EXPECT_EQ(std::string(buffer, 3), std::string("a\0b", 3));
+    ASSERT_EQ(f.ReadLine(buffer, 16), 1);
+    EXPECT_STREQ(buffer, "c");
+    // No room reads nothing; room for the zero only gives an empty text.
+    EXPECT_EQ(f.ReadLine(buffer, 0), 1);
+    ASSERT_TRUE(f.Open("nul.txt", WinCeFile::Mode::Read));
+    buffer[0] = '#';
+    EXPECT_EQ(f.ReadLine(buffer, 1), 1);
+    EXPECT_EQ(buffer[0], '\0');
+    EXPECT_EQ(f.position, 0);
     WinCeFile closed;
     EXPECT_EQ(closed.ReadLine(buffer, 10), 0);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "gfx2d/commands2d.h"
 #include "host/wince/wince_input.h"
@@ -13,6 +14,8 @@
 #include "platform/wince/wince_program.h"
 #include "runtime/input_commands.h"
 #include "runtime/sound_commands.h"
+#include "tests/platform/wince/mixer/mixer_test_support.h"
+#include "tests/platform/wince/mixer/wave_file_writer.h"
 #include "tests/platform/wince/wince_test_support.h"
 #include "tests/support/child_process.h"
 
@@ -158,19 +161,94 @@ TEST_F(InputCommands, SoundsFindNoChannelAndVibrationIsClamped) {
     EXPECT_EQ(wcehost::Device().vibrations.size(), 1u);
 }
 
+// The sound commands on the mixer of start-up, open on SDL's dummy audio: a
+// WAVE file loaded into a slot plays on an effect channel until it ends.
+class SoundCommands : public InputCommands {
+protected:
+    void SetUp() override {
+        InputCommands::SetUp();
+        ASSERT_EQ(gSoundOutput.MixerOpen(22050, 1), 1);
+    }
+    void TearDown() override {
+        gSoundOutput.MixerClose();
+        for (WinCeSoundSlot& slot : gSoundSlots) {
+            slot.ReleaseSoundData();
+            slot.SetLoop(0);
+        }
+        InputCommands::TearDown();
+    }
+    // Writes a WAVE file of 8-bit mono samples as \Temp\<name>.
+    BasicString PutWave(const char* name, std::size_t samples) {
+        const std::vector<std::uint8_t> bytes = wavetest::MonoWave(std::vector<std::uint8_t>(samples, 200));
+        std::ofstream out(device_.HostPath(std::string("Temp/") + name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return BasicString((std::string("\\Temp\\") + name).c_str());
+    }
+};
+
+TEST_F(SoundCommands, ALoadedSoundPlaysOnAnEffectChannelUntilItEnds) {
+    EXPECT_EQ(CmdLoadSound(PutWave("short.wav", 2205), 3, 0), 1);  // a tenth of a second
+    ASSERT_EQ(gSoundSlots[3].length, 2205u);
+    const BasicNumber channel = CmdPlaySound(3, 0.5, 0.5);
+    EXPECT_GE(channel, 2);
+    EXPECT_LE(channel, 9);
+    EXPECT_EQ(CmdIsSoundPlaying(channel), 1);
+    EXPECT_TRUE(mixertest::WaitUntil([&] { return CmdIsSoundPlaying(channel) == 0; }));
+    // The channel is free again.
+    EXPECT_EQ(CmdPlaySound(3, 0, 0), channel);
+    // An empty slot plays nothing.
+    EXPECT_EQ(CmdPlaySound(4, 0, 0), kNoChannel);
+}
+
+TEST_F(SoundCommands, SlotsOutsideTheTableAreRefused) {
+    const BasicString name = PutWave("slot.wav", 100);
+    for (const BasicNumber slot : {BasicNumber(-1), BasicNumber(256), BasicNumber(-1e30), BasicNumber(1e30),
+                                   BasicNumber(NAN)}) {
+        EXPECT_EQ(CmdLoadSound(name, slot, 0), 1) << slot;
+        EXPECT_EQ(CmdPlaySound(slot, 0, 0), kNoChannel) << slot;
+    }
+    for (const WinCeSoundSlot& slot : gSoundSlots) EXPECT_EQ(slot.data, nullptr);
+    // A fraction is cut toward zero.
+    CmdLoadSound(name, 255.9, 0);
+    EXPECT_NE(gSoundSlots[255].data, nullptr);
+    CmdLoadSound(name, -0.5, 0);
+    EXPECT_NE(gSoundSlots[0].data, nullptr);
+    for (const BasicNumber channel : {BasicNumber(-2), BasicNumber(0), BasicNumber(10), BasicNumber(NAN)})
+        EXPECT_EQ(CmdIsSoundPlaying(channel), 0) << channel;
+}
+
+TEST_F(SoundCommands, StoppingAllSoundsStopsTheEffectChannels) {
+    CmdLoadSound(PutWave("loop.wav", 500), 7, 0);
+    gSoundSlots[7].SetLoop(1);
+    const BasicNumber first = CmdPlaySound(7, 0, 0);
+    const BasicNumber second = CmdPlaySound(7, 0, 0);
+    ASSERT_NE(first, kNoChannel);
+    ASSERT_NE(second, kNoChannel);
+    CmdStopAllSounds();
+    EXPECT_EQ(CmdIsSoundPlaying(first), 0);
+    EXPECT_EQ(CmdIsSoundPlaying(second), 0);
+    EXPECT_EQ(gSoundOutput.CountPlayingEffects(), 0u);
+}
+
 TEST_F(InputCommands, TextInputLeavesTheProgramsBackgroundSlotsAlone) {
     OpenWindow();
+    gGraphics->InitScreen(nullptr, 320, 240, 16, 60, 0, 0);
     CmdFillRect(0, 0, 320, 240, 0x00FF00);
     gGraphics->CaptureBackground(3);
     const std::uint16_t slot3 = gGraphics->Background(3)->pixels[0];
     CmdFillRect(0, 0, 320, 240, 0x0000FF);
+    // "OK" is tapped on the keyboard's first frame.
+    wcehost::InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse(std::to_string(wcehost::LastFrameNumber() + 1) + " touch 280 155\n", error)) << error;
+    wcehost::UseInputScript(script);
     BasicString text("name");
     CmdInputText(text, 0, 0);
     EXPECT_STREQ(text.CStr(), "name");
     ASSERT_TRUE(gGraphics->Background(3)->HasPixels());
     EXPECT_EQ(gGraphics->Background(3)->pixels[0], slot3);
     EXPECT_FALSE(gKeyboardBackdrop.HasPixels());
-    EXPECT_EQ(gWinCeDisplay.backBuffer[0], 0xF800) << "the screen is as it was";
+    EXPECT_EQ(gWinCeDisplay.backBuffer[60 * 320 + 300], 0xF800) << "the keyboard's backdrop is the screen as it was";
 }
 
 TEST_F(InputCommands, WaitingForInputGivesUpAfterEightPasses) {
@@ -185,6 +263,29 @@ TEST_F(InputCommands, WaitingForInputGivesUpAfterEightPasses) {
     WaitInputEvent();
     CmdWaitKey();
     EXPECT_DOUBLE_EQ(ClockMs(), keyed) << "a key down ends the wait at once";
+}
+
+TEST_F(InputCommands, WaitingForAClickTakesAFreshPressOfTheStylusOrEnter) {
+    OpenWindow();
+    CmdFlipFrame();
+    const long shown = wcehost::LastFrameNumber();
+    auto script = [&](const std::string& events) {
+        wcehost::InputScript s;
+        std::string error;
+        ASSERT_TRUE(s.Parse(events, error)) << error;
+        wcehost::UseInputScript(s);
+        wcehost::InputFrame(shown);
+    };
+    // Down when the wait begins: the release, then the next press, ends it.
+    const std::string at = std::to_string(shown);
+    script(at + " touch 10 10\n" + std::to_string(shown + 1) + " lift\n" + std::to_string(shown + 2) +
+           " touch 20 30\n");
+    CmdWaitPointerClick();
+    EXPECT_EQ(gStylus.screenX, 20);
+    EXPECT_EQ(gStylus.screenY, 30);
+    script(at + " lift\n" + std::to_string(shown + 1) + " down ENTER\n");
+    CmdWaitPointerClick();
+    EXPECT_EQ(CmdKeyState(28), 1);
 }
 
 TEST_F(InputCommands, ScreenModeOnlyStoresTheSize) {

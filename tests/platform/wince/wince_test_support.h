@@ -16,6 +16,7 @@
 #include "platform/wince/stylus.h"
 #include "platform/wince/wince_display.h"
 #include "platform/wince/wince_file.h"
+#include "platform/wince/wince_input_commands.h"
 #include "platform/wince/wince_window.h"
 #include "runtime/engine_clock.h"
 #include "runtime/engine_singletons.h"
@@ -68,6 +69,7 @@ protected:
         gStylus = Stylus();
         gHardwareKeys.window = 0;
         WorkingDir[0] = 0;
+        ForgetDeviceCheck();
     }
 
     // The log's lines so far.

@@ -79,7 +79,7 @@ TEST_F(WindowTest, DeactivationPausesRetitlesAndIgnoresThePen) {
     Post(WM_LBUTTONDOWN, 1, hostcommon::MakeLongParam(5, 5));
     const double before = ClockMs();
     WimMSG(*gWinCeWindow);
-    EXPECT_DOUBLE_EQ(ClockMs() - before, 800.0) << "eight sleeps of 100 ms, then the activation";
+    EXPECT_DOUBLE_EQ(ClockMs() - before, 900.0) << "nine sleeps of 100 ms, then the activation";
     EXPECT_EQ(gWindowPaused, 0);
     EXPECT_EQ(Title(), "Quarvel");
     EXPECT_EQ(gStylus.leftButton, 0) << "the pen was ignored while paused";
