@@ -108,9 +108,9 @@ DeviceState FromEnvironment() {
             d.absent.insert(item);
         }
     }
-    if (const char* p = std::getenv("GAME_DIALOG_ANSWERS"); p && *p) {
-        std::ifstream in(p, std::ios::binary);
-        if (!in) BadSetting("GAME_DIALOG_ANSWERS", p, "the file cannot be read");
+    if (std::optional<std::string> p = SettingText("GAME_DIALOG_ANSWERS")) {
+        std::ifstream in(*p, std::ios::binary);
+        if (!in) RefuseSetting("GAME_DIALOG_ANSWERS", *p, "expected a readable file");
         std::string line;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -127,6 +127,7 @@ TEST(GameWinceRuns, ABadSettingEndsTheProgramAtStartWithStatusTwo) {
         {"GAME_PANEL=vga", "expected raw, gapi, 480x640, landscape or none"},
         {"GAME_HELD=upside-down", "expected landscape or portrait"},
         {"GAME_PROGRAM_PATH=game.exe", "expected a path from the root of the device"},
+        {"GAME_DIALOG_ANSWERS=/no/such/answers", "expected a readable file"},
     };
     for (const auto& [setting, expected] : cases) {
         // A frame limit ends a run that wrongly goes on; a case of the same
