@@ -191,7 +191,7 @@ set(HOST_NETLIB_SOURCES
 # The desktop platform layer: start-up, the flip, program end, the error log,
 # the debugger hook, input, sound, music and movies, the file requester and
 # program launching, the platform queries; and the OpenGL renderer's graphics
-# context (the drawing members are stand-ins until the 2D drawing on OpenGL).
+# context with its 2D drawing.
 set(PLATFORM_WIN32_SOURCES
   platform/win32/debugger_hook.cpp
   platform/win32/error_log.cpp
@@ -208,7 +208,12 @@ set(PLATFORM_WIN32_SOURCES
   platform/win32/gl/gl_extensions.cpp
   platform/win32/gl/gl_window.cpp
   platform/win32/gl/graphics_context.cpp
-  platform/win32/gl/revovavi3d_stand_ins.cpp)
+  platform/win32/gl/picture_slots.cpp
+  platform/win32/gl/primitives.cpp
+  platform/win32/gl/revovavi3d_stand_ins.cpp
+  platform/win32/gl/sprite_collision.cpp
+  platform/win32/gl/sprite_drawing.cpp
+  platform/win32/gl/texture_upload.cpp)
 
 # The desktop's host layer over SDL2, SDL2_mixer, EGL and POSIX.
 set(HOST_WIN32_SOURCES
