@@ -64,13 +64,25 @@ struct BackgroundSlot {
     std::int32_t rows;
 };
 
-// An off-screen target on a framebuffer object.
+// An off-screen target on a framebuffer object (offscreen_targets.cpp).
 struct FramebufferTarget {
     std::uint32_t framebuffer;
     std::uint32_t depthBuffer;
     std::int32_t width;  // texture size; 0 = no usable framebuffer
     std::int32_t height;
     std::int32_t sprite;
+    std::uint8_t created;  // 1 once CreateOffscreenTarget made the target
+
+    // Makes a w x h framebuffer with the texture as its colour and a 24-bit
+    // depth buffer, checked complete while bound; 1 usable, else 0 with the
+    // names released (the target then uses the fallback).
+    int Create(int w, int h, std::uint32_t texture);
+    // Binds the framebuffer and attaches the texture; 0 when not usable.
+    int AttachTexture(std::uint32_t texture);
+    // Back to the window's framebuffer; 0 when not usable.
+    int Unbind();
+    // Deletes the names; the record becomes all zero.
+    void Release();
 };
 
 class OpenGLRevovavi {
