@@ -26,6 +26,7 @@ set(RUNTIME_SHARED_SOURCES
 # shared by the programs whose platform fills those roles.
 set(RUNTIME_COMMAND_SOURCES
   runtime/engine_shutdown.cpp
+  runtime/engine_startup.cpp
   runtime/input_commands.cpp
   runtime/line_editor.cpp
   runtime/platform_info.cpp
