@@ -11,26 +11,11 @@
 #include <vector>
 
 #include "game/plok_game.h"
+#include "bench/game_frame_clock.h"
 #include "runtime/engine_clock.h"
 #include "runtime/engine_startup.h"
 
 namespace {
-
-struct StopGame {};
-
-// Each wait of the frame limiter ends one frame: one benchmark iteration.
-class FrameClock final : public ClockSource {
-public:
-    double NowMs() override { return now_; }
-    void SpinPast(double targetMs) override {
-        if (now_ <= targetMs) now_ = targetMs + 1.0 / 1024.0;
-        if (state && !state->KeepRunning()) throw StopGame{};
-    }
-    benchmark::State* state = nullptr;
-
-private:
-    double now_ = 100000;
-};
 
 FrameClock g_clock;
 

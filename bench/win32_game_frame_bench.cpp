@@ -13,29 +13,12 @@
 #include "game/plok_game.h"
 #include "host/win32/desktop_window.h"
 #include "platform/graphics_context.h"
+#include "bench/game_frame_clock.h"
 #include "runtime/engine_clock.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/engine_startup.h"
 
 namespace {
-
-struct StopGame {};
-
-// Each wait of the frame limiter ends one frame: one benchmark iteration.
-class FrameClock final : public ClockSource {
-public:
-    double NowMs() override { return now_; }
-    void SpinPast(double targetMs) override {
-        if (now_ <= targetMs) now_ = targetMs + 1.0 / 1024.0;
-        if (!state) return;
-        glFinish();
-        if (!state->KeepRunning()) throw StopGame{};
-    }
-    benchmark::State* state = nullptr;
-
-private:
-    double now_ = 100000;
-};
 
 FrameClock g_clock;
 
@@ -46,6 +29,7 @@ void StartEngineOnce() {
         ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         ::setenv("GALLIUM_DRIVER", "llvmpipe", 0);
         SetClockSource(&g_clock);
+        g_clock.frameEnd = [] { glFinish(); };
         gProjectOptions = kPlokProjectOptions;
         GlobalInit(nullptr, nullptr, "", 1, "plok-100r");
         const char* threads = std::getenv("LP_NUM_THREADS");
