@@ -37,12 +37,7 @@ void StartEngineOnce() {
 
 void BM_GameFrame(benchmark::State& state) {
     StartEngineOnce();
-    g_clock.state = &state;
-    try {
-        MainProgram();
-    } catch (const StopGame&) {
-    }
-    g_clock.state = nullptr;
+    RunGameFrames(state, g_clock, &MainProgram);
 }
 BENCHMARK(BM_GameFrame);
 

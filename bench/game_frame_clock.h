@@ -26,3 +26,13 @@ public:
 private:
     double now_ = 100000;
 };
+
+// Runs the game's main program as the benchmark's frames.
+inline void RunGameFrames(benchmark::State& state, FrameClock& clock, void (*mainProgram)()) {
+    clock.state = &state;
+    try {
+        mainProgram();
+    } catch (const StopGame&) {
+    }
+    clock.state = nullptr;
+}

@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include "game/plok_game.h"
 #include "host/win32/desktop_window.h"
 #include "platform/graphics_context.h"
@@ -22,6 +24,13 @@ namespace {
 
 FrameClock g_clock;
 
+// Printed with the run's context, before the benchmarks run.
+[[maybe_unused]] const bool kThreadsNoted = [] {
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    benchmark::AddCustomContext("LP_NUM_THREADS", threads ? threads : "unset (llvmpipe: one per core)");
+    return true;
+}();
+
 void StartEngineOnce() {
     static bool started = [] {
         ::setenv("GAME_HEADLESS", "1", 1);
@@ -32,9 +41,6 @@ void StartEngineOnce() {
         g_clock.frameEnd = [] { glFinish(); };
         gProjectOptions = kPlokProjectOptions;
         GlobalInit(nullptr, nullptr, "", 1, "plok-100r");
-        const char* threads = std::getenv("LP_NUM_THREADS");
-        benchmark::AddCustomContext("LP_NUM_THREADS", threads ? threads : "(unset: one per core)");
-        benchmark::AddCustomContext("GL_RENDERER", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         return true;
     }();
     (void)started;
@@ -42,12 +48,7 @@ void StartEngineOnce() {
 
 void BM_GameFrameOnGl(benchmark::State& state) {
     StartEngineOnce();
-    g_clock.state = &state;
-    try {
-        MainProgram();
-    } catch (const StopGame&) {
-    }
-    g_clock.state = nullptr;
+    RunGameFrames(state, g_clock, &MainProgram);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GameFrameOnGl)->Unit(benchmark::kMicrosecond);
