@@ -10,12 +10,14 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/frame_clock.h"
 #include "game/plok_game.h"
-#include "bench/game_frame_clock.h"
 #include "runtime/engine_clock.h"
 #include "runtime/engine_startup.h"
 
 namespace {
+
+using benchframe::FrameClock;
 
 FrameClock g_clock;
 
@@ -37,7 +39,7 @@ void StartEngineOnce() {
 
 void BM_GameFrame(benchmark::State& state) {
     StartEngineOnce();
-    RunGameFrames(state, g_clock, &MainProgram);
+    benchframe::RunFrames(g_clock, state, MainProgram);
 }
 BENCHMARK(BM_GameFrame);
 

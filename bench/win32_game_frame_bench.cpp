@@ -15,12 +15,14 @@
 #include "game/plok_game.h"
 #include "host/win32/desktop_window.h"
 #include "platform/graphics_context.h"
-#include "bench/game_frame_clock.h"
+#include "bench/frame_clock.h"
 #include "runtime/engine_clock.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/engine_startup.h"
 
 namespace {
+
+using benchframe::FrameClock;
 
 FrameClock g_clock;
 
@@ -48,7 +50,7 @@ void StartEngineOnce() {
 
 void BM_GameFrameOnGl(benchmark::State& state) {
     StartEngineOnce();
-    RunGameFrames(state, g_clock, &MainProgram);
+    benchframe::RunFrames(g_clock, state, MainProgram);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GameFrameOnGl)->Unit(benchmark::kMicrosecond);

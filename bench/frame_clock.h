@@ -1,13 +1,15 @@
 // The clock of the game-frame benchmarks: it moves only while the program
 // waits, and each wait of the frame limiter ends one frame, which is one
-// benchmark iteration; when the benchmark has run enough, the wait throws
-// StopGame out of the game's main program.  A program that draws late (on
-// OpenGL) finishes its frame in frameEnd before the iteration is counted.
+// iteration of the benchmark; when the benchmark has run enough, the wait
+// throws StopGame out of the game's main program.  A program that draws late
+// (on OpenGL) finishes its frame in frameEnd before the iteration is counted.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include "runtime/engine_clock.h"
+
+namespace benchframe {
 
 struct StopGame {};
 
@@ -27,8 +29,9 @@ private:
     double now_ = 100000;
 };
 
-// Runs the game's main program as the benchmark's frames.
-inline void RunGameFrames(benchmark::State& state, FrameClock& clock, void (*mainProgram)()) {
+// Runs the main program, one frame per iteration, until the state has enough.
+template <typename Program>
+void RunFrames(FrameClock& clock, benchmark::State& state, Program mainProgram) {
     clock.state = &state;
     try {
         mainProgram();
@@ -36,3 +39,5 @@ inline void RunGameFrames(benchmark::State& state, FrameClock& clock, void (*mai
     }
     clock.state = nullptr;
 }
+
+}  // namespace benchframe
