@@ -127,8 +127,9 @@ void OpenGLRevovavi::QuerySpriteSize(int sprite, int& width, int& height) {
 }
 
 void OpenGLRevovavi::QueryFontSize(int slot, int& width, int& height) {
-    const SpriteInfo* r = Info(kFirstFontSprite + slot);
-    if (slot < 0 || slot >= kFontCount || !r) {
+    // The slot is tested before it is added to the first font's number.
+    const SpriteInfo* r = slot >= 0 && slot < kFontCount ? Info(kFirstFontSprite + slot) : nullptr;
+    if (!r) {
         width = height = 0;
         return;
     }
