@@ -74,6 +74,7 @@ set(GFX2D_PORTABLE_SOURCES
   gfx2d/bmp_file.cpp
   gfx2d/builtin_font.cpp
   gfx2d/commands2d.cpp
+  gfx2d/keyed_image_file.cpp
   gfx2d/picture_commands.cpp
   gfx2d/png_read.cpp
   gfx2d/png_write.cpp
@@ -245,7 +246,7 @@ set(HOST_WINCE_SOURCES
 # The desktop platform layer: start-up, the flip, program end, the error log,
 # the debugger hook, input, sound, music and movies, the file requester and
 # program launching, the platform queries; and the OpenGL renderer's graphics
-# context (the drawing members are stand-ins until the 2D drawing on OpenGL).
+# context with its 2D drawing.
 set(PLATFORM_WIN32_SOURCES
   platform/win32/debugger_hook.cpp
   platform/win32/error_log.cpp
@@ -257,12 +258,20 @@ set(PLATFORM_WIN32_SOURCES
   platform/win32/win32_program_end.cpp
   platform/win32/win32_sound.cpp
   platform/win32/win32_startup.cpp
-  platform/win32/gl/drawing_stand_ins.cpp
   platform/win32/gl/frame_present.cpp
   platform/win32/gl/gl_extensions.cpp
   platform/win32/gl/gl_window.cpp
   platform/win32/gl/graphics_context.cpp
-  platform/win32/gl/revovavi3d_stand_ins.cpp)
+  platform/win32/gl/image_saving.cpp
+  platform/win32/gl/offscreen_targets.cpp
+  platform/win32/gl/picture_slots.cpp
+  platform/win32/gl/primitives.cpp
+  platform/win32/gl/revovavi3d_stand_ins.cpp
+  platform/win32/gl/sprite_collision.cpp
+  platform/win32/gl/sprite_drawing.cpp
+  platform/win32/gl/sprites_in_space.cpp
+  platform/win32/gl/text_drawing.cpp
+  platform/win32/gl/texture_upload.cpp)
 
 # The desktop's host layer over SDL2, SDL2_mixer, EGL and POSIX.
 set(HOST_WIN32_SOURCES

@@ -30,9 +30,10 @@ OpenGLRevovavi::OpenGLRevovavi() {
 }
 
 OpenGLRevovavi::~OpenGLRevovavi() {
-    ReleaseOffscreenTarget();
-    // The targets' framebuffer objects are made by the off-screen drawing; the
-    // records are emptied here.
+    if (glReady) {
+        ReleaseOffscreenTarget();
+        for (FramebufferTarget& t : targets) t.Release();
+    }
     std::memset(targets, 0, sizeof targets);
     CloseScreen();
     // The process's one context is ended by the host when the process ends.
@@ -126,8 +127,9 @@ void OpenGLRevovavi::QuerySpriteSize(int sprite, int& width, int& height) {
 }
 
 void OpenGLRevovavi::QueryFontSize(int slot, int& width, int& height) {
-    const SpriteInfo* r = Info(kFirstFontSprite + slot);
-    if (slot < 0 || slot >= kFontCount || !r) {
+    // The slot is tested before it is added to the first font's number.
+    const SpriteInfo* r = slot >= 0 && slot < kFontCount ? Info(kFirstFontSprite + slot) : nullptr;
+    if (!r) {
         width = height = 0;
         return;
     }
