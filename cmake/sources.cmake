@@ -190,8 +190,9 @@ set(HOST_NETLIB_SOURCES
 
 # The desktop platform layer: start-up, the flip, program end, the error log,
 # the debugger hook, input, sound, music and movies, the file requester and
-# program launching, the platform queries; and the OpenGL renderer's graphics
-# context (the drawing members are stand-ins until the 2D drawing on OpenGL).
+# program launching, the platform queries; and the OpenGL renderer: the
+# graphics context (its 2D drawing members are stand-ins until the 2D drawing
+# on OpenGL) and the 3D back end (platform/win32/gl/render3d.h).
 set(PLATFORM_WIN32_SOURCES
   platform/win32/debugger_hook.cpp
   platform/win32/error_log.cpp
@@ -203,12 +204,19 @@ set(PLATFORM_WIN32_SOURCES
   platform/win32/win32_program_end.cpp
   platform/win32/win32_sound.cpp
   platform/win32/win32_startup.cpp
+  platform/win32/gl/camera3d.cpp
   platform/win32/gl/drawing_stand_ins.cpp
   platform/win32/gl/frame_present.cpp
+  platform/win32/gl/frustum_projection.cpp
   platform/win32/gl/gl_extensions.cpp
   platform/win32/gl/gl_window.cpp
   platform/win32/gl/graphics_context.cpp
-  platform/win32/gl/revovavi3d_stand_ins.cpp)
+  platform/win32/gl/lights_fog.cpp
+  platform/win32/gl/mesh_drawing_data.cpp
+  platform/win32/gl/object_rendering.cpp
+  platform/win32/gl/primitives3d.cpp
+  platform/win32/gl/shader_slots.cpp
+  platform/win32/gl/shadow_volumes.cpp)
 
 # The desktop's host layer over SDL2, SDL2_mixer, EGL and POSIX.
 set(HOST_WIN32_SOURCES
