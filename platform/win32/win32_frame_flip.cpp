@@ -70,11 +70,12 @@ void CmdFlipFrame() {
     gGraphics->PresentFrame();
 
     // Every frame starts plain: no blending, full alpha, background slot 0,
-    // the whole screen as viewport, 3D texture mode 0.
+    // the whole screen as viewport, 3D texture mode 0, no shader program.
     ApplyBlendFactor(0.0f);
     gGraphics->BlitBackground(0);
     gGraphics->SetViewport(0, 0, 0, 0);
     SetTextureMode3D(0);
+    UseShader3D(-1);
 }
 
 std::intptr_t MainWindowProc(hostcommon::WindowId window, std::uint32_t message, std::uintptr_t wParam,
