@@ -67,6 +67,7 @@ set(GFX2D_PORTABLE_SOURCES
   gfx2d/bmp_file.cpp
   gfx2d/builtin_font.cpp
   gfx2d/commands2d.cpp
+  gfx2d/keyed_image_file.cpp
   gfx2d/picture_commands.cpp
   gfx2d/png_read.cpp
   gfx2d/png_write.cpp
@@ -191,8 +192,8 @@ set(HOST_NETLIB_SOURCES
 # The desktop platform layer: start-up, the flip, program end, the error log,
 # the debugger hook, input, sound, music and movies, the file requester and
 # program launching, the platform queries; and the OpenGL renderer: the
-# graphics context (its 2D drawing members are stand-ins until the 2D drawing
-# on OpenGL) and the 3D back end (platform/win32/gl/render3d.h).
+# graphics context with its 2D drawing, and the 3D back end
+# (platform/win32/gl/render3d.h).
 set(PLATFORM_WIN32_SOURCES
   platform/win32/debugger_hook.cpp
   platform/win32/error_log.cpp
@@ -205,18 +206,26 @@ set(PLATFORM_WIN32_SOURCES
   platform/win32/win32_sound.cpp
   platform/win32/win32_startup.cpp
   platform/win32/gl/camera3d.cpp
-  platform/win32/gl/drawing_stand_ins.cpp
   platform/win32/gl/frame_present.cpp
   platform/win32/gl/frustum_projection.cpp
   platform/win32/gl/gl_extensions.cpp
   platform/win32/gl/gl_window.cpp
   platform/win32/gl/graphics_context.cpp
+  platform/win32/gl/image_saving.cpp
   platform/win32/gl/lights_fog.cpp
   platform/win32/gl/mesh_drawing_data.cpp
   platform/win32/gl/object_rendering.cpp
+  platform/win32/gl/offscreen_targets.cpp
+  platform/win32/gl/picture_slots.cpp
+  platform/win32/gl/primitives.cpp
   platform/win32/gl/primitives3d.cpp
   platform/win32/gl/shader_slots.cpp
-  platform/win32/gl/shadow_volumes.cpp)
+  platform/win32/gl/shadow_volumes.cpp
+  platform/win32/gl/sprite_collision.cpp
+  platform/win32/gl/sprite_drawing.cpp
+  platform/win32/gl/sprites_in_space.cpp
+  platform/win32/gl/text_drawing.cpp
+  platform/win32/gl/texture_upload.cpp)
 
 # The desktop's host layer over SDL2, SDL2_mixer, EGL and POSIX.
 set(HOST_WIN32_SOURCES

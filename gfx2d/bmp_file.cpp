@@ -206,10 +206,13 @@ int LoadImageFile(RgbaImage& image, const char* fileName, std::uint32_t key) {
 }
 
 int WriteBmp24(std::FILE* file, const std::uint8_t* bgr, int width, int height) {
-    const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
-    const std::uint32_t pixelBytes = stride * static_cast<std::uint32_t>(height);
+    if (width < 0 || height < 0) return 0;
+    // In 64 bits: a size the file's 32-bit fields cannot hold is refused.
+    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * 3 + 3) & ~std::uint64_t{3};
+    const std::uint64_t pixelBytes = stride * static_cast<std::uint64_t>(height);
+    if (54 + pixelBytes > UINT32_MAX) return 0;
     std::uint8_t header[54] = {'B', 'M'};
-    PutU32(header + 2, 54 + pixelBytes);
+    PutU32(header + 2, static_cast<std::uint32_t>(54 + pixelBytes));
     PutU32(header + 10, 54);
     PutU32(header + 14, 40);
     PutU32(header + 18, static_cast<std::uint32_t>(width));

@@ -2,13 +2,13 @@
 // the file name, and the plain BMP writer for a surface.  Pixels of the sprite
 // colour key are saved transparent in PNG and as the key colour in BMP.
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "files/file_access.h"
 #include "gfx2d/image_files.h"
+#include "gfx2d/keyed_image_file.h"
 #include "gfx2d/opengl_revovavi.h"
 #include "platform/screen_device.h"
 #include "runtime/engine_log.h"
@@ -27,59 +27,11 @@ std::vector<std::uint8_t> ToBgr(const std::uint16_t* pixels, std::size_t count) 
     return bgr;
 }
 
-bool NamesPng(const char* name) {
-    const std::size_t n = std::strlen(name);
-    return n > 4 && name[n - 4] == '.' && std::tolower(static_cast<unsigned char>(name[n - 3])) == 'p' &&
-           std::tolower(static_cast<unsigned char>(name[n - 2])) == 'n' &&
-           std::tolower(static_cast<unsigned char>(name[n - 1])) == 'g';
-}
-
 }  // namespace
 
 int OpenGLRevovavi::SaveImageFile(const char* fileName, const std::uint8_t* pixels, int width, int height,
                                   int stride) {
-    if (!ImageSizeAccepted(width, height) || stride < width) return 0;
-    const std::uint32_t k = QuantizedColourKey();
-    const std::uint8_t kR = static_cast<std::uint8_t>(k >> 24), kG = static_cast<std::uint8_t>(k >> 16),
-                       kB = static_cast<std::uint8_t>(k >> 8);
-    auto source = [&](int j, int row) { return pixels + (static_cast<std::size_t>(row) * stride + j) * 3; };
-    auto isKey = [&](const std::uint8_t* s) { return s[0] == kB && s[1] == kG && s[2] == kR; };
-    const std::size_t count = static_cast<std::size_t>(width) * height;
-    if (NamesPng(fileName)) {
-        std::vector<std::uint8_t> bgra(count * 4);
-        for (int row = 0; row < height; ++row)
-            for (int j = 0; j < width; ++j) {
-                const std::uint8_t* s = source(j, row);
-                std::uint8_t* d = &bgra[(static_cast<std::size_t>(row) * width + j) * 4];
-                if (isKey(s)) {
-                    d[0] = 255;  // B 255, alpha 0
-                } else {
-                    d[0] = s[0];
-                    d[1] = s[1];
-                    d[2] = s[2];
-                    d[3] = 255;
-                }
-            }
-        return SavePngFile(fileName, bgra.data(), width, height) != 0 ? 1 : 0;
-    }
-    std::FILE* f = OpenFileForWriting(fileName);
-    if (!f) return 0;
-    std::vector<std::uint8_t> bgr(count * 3);
-    for (int row = 0; row < height; ++row)
-        for (int j = 0; j < width; ++j) {
-            const std::uint8_t* s = source(j, row);
-            std::uint8_t* d = &bgr[(static_cast<std::size_t>(row) * width + j) * 3];
-            if (isKey(s)) {
-                d[0] = 128;  // the colour 0x8000FF
-                d[1] = 0;
-                d[2] = 255;
-            } else {
-                std::memcpy(d, s, 3);
-            }
-        }
-    int ok = WriteBmp24(f, bgr.data(), width, height);
-    if (std::fclose(f) != 0) ok = 0;
-    return ok;
+    return SaveKeyedImageFile(fileName, pixels, width, height, stride, false, QuantizedColourKey());
 }
 
 int OpenGLRevovavi::SaveScreenImage(const char* fileName) {

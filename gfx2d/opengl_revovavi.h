@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "gfx2d/bitmap_font.h"
+#include "gfx2d/sprite_frames.h"
 #include "gfx2d/surface565.h"
 
 // The per-sprite record.  The texture handles are never set in the software
@@ -77,7 +78,9 @@ public:
     void SetSmoothFiltering(bool smooth);
 
     // Sprites, backgrounds and collision (sprites.cpp).
-    int LoadSpriteImage(int sprite, const char* fileName, std::uint32_t key);
+    // normalMap: the OpenGL context's form; the software builds draw no normal
+    // maps and load the picture as it is.
+    int LoadSpriteImage(int sprite, const char* fileName, std::uint32_t key, bool normalMap = false);
     int LoadBackgroundImage(int slot, const char* fileName);
     void ReleaseSprite(int sprite);
     void ReleaseBackground(int slot);
@@ -163,11 +166,6 @@ private:
     // has no frame size or its frames do not fit its width.
     bool FrameRect(int sprite, int frame, int& sx, int& sy, int& fw, int& fh);
 };
-
-// The cell of animation frame `frame` in its sprite's picture: frames run left
-// to right in rows of (width / frame width) frames, then top to bottom.  False
-// when the record has no frame width or a frame is wider than the picture.
-bool AnimFrameCell(const SpriteInfo& record, int frame, std::int64_t& column, std::int64_t& row);
 
 // The blend rule of the blend-mode command and the background fade: a factor in
 // -1..1 becomes the screen's blend value (negative mixes, positive adds, 0 is a

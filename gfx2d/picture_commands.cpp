@@ -27,15 +27,19 @@ bool ResolveInPlace(BasicString& name) {
     return true;
 }
 
-void LoadSpriteWithKey(BasicString& name, BasicNumber sprite, std::uint32_t key, bool reportMissing) {
+// The desktop loads without a word when the name cannot be found, and loads
+// the pictures of the default-key command as normal maps.
+void LoadSpriteWithKey(BasicString& name, BasicNumber sprite, std::uint32_t key, bool reportMissing,
+                       bool normalMap) {
     if (!gGraphics) return;
     const int n = conv::ToInt(static_cast<double>(sprite));
     gGraphics->ReleaseSprite(n);
     if (!ResolveInPlace(name)) {
-        if (reportMissing) LogFormat("LOADSPRITE: failed to open file: %s\n", name.CStr());
+        if (reportMissing && build::kProgram != build::Program::Win32)
+            LogFormat("LOADSPRITE: failed to open file: %s\n", name.CStr());
         return;
     }
-    gGraphics->LoadSpriteImage(n, name.CStr(), key);
+    gGraphics->LoadSpriteImage(n, name.CStr(), key, normalMap);
 }
 
 void EmptyBackground() {
@@ -75,11 +79,12 @@ void CmdPrintNumber(BasicNumber number, BasicNumber x, BasicNumber y) {
 }
 
 void LOADSPRITE(BasicString fileName, BasicNumber sprite) {
-    LoadSpriteWithKey(fileName, sprite, gGraphics ? gGraphics->SpriteColourKey() : 0, true);
+    LoadSpriteWithKey(fileName, sprite, gGraphics ? gGraphics->SpriteColourKey() : 0, true, false);
 }
 
 void CmdLoadSpriteDefaultKey(BasicString fileName, BasicNumber sprite) {
-    LoadSpriteWithKey(fileName, sprite, OpenGLRevovavi::kDefaultSpriteKey, false);
+    LoadSpriteWithKey(fileName, sprite, OpenGLRevovavi::kDefaultSpriteKey, false,
+                      build::kProgram == build::Program::Win32);
 }
 
 void CmdLoadAnimation(BasicString fileName, BasicNumber sprite, BasicNumber frameWidth, BasicNumber frameHeight) {

@@ -17,7 +17,7 @@ int Trunc(double v) { return conv::ToInt(v); }
 int SaturatingAdd(int a, int b) { return conv::ToInt(static_cast<double>(a) + b); }
 }  // namespace
 
-int OpenGLRevovavi::LoadSpriteImage(int sprite, const char* fileName, std::uint32_t key) {
+int OpenGLRevovavi::LoadSpriteImage(int sprite, const char* fileName, std::uint32_t key, bool) {
     if (!Info(sprite)) return 0;
     ResetSpriteRecord(sprite);
     sprites[sprite].Release();
@@ -93,19 +93,6 @@ void OpenGLRevovavi::SetAnimFrameSize(int sprite, int frameWidth, int frameHeigh
         r->frameWidth = static_cast<std::int16_t>(frameWidth);
         r->frameHeight = static_cast<std::int16_t>(frameHeight);
     }
-}
-
-bool AnimFrameCell(const SpriteInfo& r, int frame, std::int64_t& column, std::int64_t& row) {
-    const std::int64_t fw = r.frameWidth;
-    if (fw == 0) return false;
-    // A frame wider than the picture leaves no frames in a row: nothing to draw.
-    const std::int64_t perRow = r.width / fw;
-    if (perRow == 0) return false;
-    // In 64 bits: a negative frame width gives -1 frames per row, and the
-    // lowest frame number divided by that does not fit an int.
-    column = frame % perRow;
-    row = frame / perRow;
-    return true;
 }
 
 bool OpenGLRevovavi::FrameRect(int sprite, int frame, int& sx, int& sy, int& fw, int& fh) {

@@ -30,9 +30,10 @@ OpenGLRevovavi::OpenGLRevovavi() {
 }
 
 OpenGLRevovavi::~OpenGLRevovavi() {
-    ReleaseOffscreenTarget();
-    // The targets' framebuffer objects are made by the off-screen drawing; the
-    // records are emptied here.
+    if (glReady) {
+        ReleaseOffscreenTarget();
+        for (FramebufferTarget& t : targets) t.Release();
+    }
     std::memset(targets, 0, sizeof targets);
     CloseScreen();
     // The process's one context is ended by the host when the process ends.

@@ -3,12 +3,14 @@
 // flags) goes when the mesh is emptied, and the vertex data goes when its
 // render data are rebuilt (a rebuilt mesh may have other vertices, while its
 // colours, and so its shading texture, stay).  The software renderer's batches
-// do not exist here: a mesh records none.
+// do not exist here: a mesh records none.  A scene's pictures become textures
+// here too.
 #include <GL/gl.h>
 
 #include "objects3d/mesh_object_x.h"
 #include "objects3d/object_loading.h"
 #include "platform/win32/gl/gl_extensions.h"
+#include "platform/win32/gl/texture_upload.h"
 
 namespace {
 
@@ -37,5 +39,10 @@ bool MeshObjectX::BatchesStale() const { return false; }
 void MeshObjectX::RecordBatches() { DiscardVertexData(*this); }
 std::int32_t FreeMeshBatchCount() { return 0; }
 
-// Textures come with the drawing on OpenGL; until then a scene keeps none.
-std::int32_t MakeSceneTexture(const RgbaImage&, std::uint32_t) { return -1; }
+// A scene's picture (already keyed by its reader) as a texture of its own:
+// linear filtering with the edge colour fill, no mipmaps, no normal map.
+std::int32_t MakeSceneTexture(const RgbaImage& image, std::uint32_t) {
+    std::uint32_t name = 0;
+    if (!UploadTexture(image, 0, 0, 0, 0, &name, nullptr, false, false)) return -1;
+    return static_cast<std::int32_t>(name);
+}

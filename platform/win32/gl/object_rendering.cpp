@@ -222,7 +222,7 @@ void Revovavi3D::DrawObject(int slot, int frameA, int frameB, float factor, int 
         for (std::int32_t i = 0; i < s->meshes.count; ++i) {
             MeshObjectX& mesh = s->meshes.items[i];
             if (context2D) {
-                if (table) context2D->BindSpriteTexture(mesh.sceneTextureA, mesh.sceneTextureB, 0);
+                if (table) context2D->BindSpriteTexture(mesh.sceneTextureA, mesh.sceneTextureB, 0, table);
                 else context2D->BindSpriteTexture(-1, -1, 0);
             }
             DrawMesh(mesh, frameA, frameB, factor, flag, table);

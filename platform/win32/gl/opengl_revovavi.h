@@ -11,17 +11,28 @@
 // screen.  Fonts are sprites 65504..65535 (font n is sprite 65504 + n); sprite
 // 65503 keeps the screen corner of the off-screen fallback.
 //
+// Sprite, font, background and target numbers outside their tables (sprites
+// 0..65535, fonts 0..31, backgrounds 0..7, targets 0..31) do nothing or answer
+// empty in every member, so no call reaches memory outside the tables.
+//
 // The members are implemented by role: graphics_context.cpp (construction,
 // destruction, the viewport with the fixed 2D state, the size queries, the
 // release of sprites and backgrounds), gl_window.cpp (the window, the GL
 // context and full screen), frame_present.cpp (the present, the frame limiter
-// and the message pump), gl_extensions.cpp (the extension entry points) and
-// drawing_stand_ins.cpp (the drawing members, which draw nothing yet).
+// and the message pump), gl_extensions.cpp (the extension entry points),
+// texture_upload.cpp (pictures into textures), picture_slots.cpp (loading
+// sprites, fonts and backgrounds), sprite_drawing.cpp (texture binding,
+// blits, animation frames, backgrounds, polygons), primitives.cpp (pixels,
+// lines, rectangles, read-back, the blend mode and the captures),
+// text_drawing.cpp, offscreen_targets.cpp, image_saving.cpp,
+// sprites_in_space.cpp (billboards and text placed in the 3D scene) and
+// sprite_collision.cpp (pixel-exact collision on alpha masks).
 #pragma once
 
 #include <cstdint>
 
 #include "files/grow_array.h"
+#include "gfx2d/rgba_image.h"
 #include "host/common/message_queue.h"
 
 // A textured vertex of the 2D drawing: x, y, z, then u, v (an interleaved
@@ -53,13 +64,25 @@ struct BackgroundSlot {
     std::int32_t rows;
 };
 
-// An off-screen target on a framebuffer object.
+// An off-screen target on a framebuffer object (offscreen_targets.cpp).
 struct FramebufferTarget {
     std::uint32_t framebuffer;
     std::uint32_t depthBuffer;
     std::int32_t width;  // texture size; 0 = no usable framebuffer
     std::int32_t height;
     std::int32_t sprite;
+    std::uint8_t created;  // 1 once CreateOffscreenTarget made the target
+
+    // Makes a w x h framebuffer with the texture as its colour and a 24-bit
+    // depth buffer, checked complete while bound; 1 usable, else 0 with the
+    // names released (the target then uses the fallback).
+    int Create(int w, int h, std::uint32_t texture);
+    // Binds the framebuffer and attaches the texture; 0 when not usable.
+    int AttachTexture(std::uint32_t texture);
+    // Back to the window's framebuffer; 0 when not usable.
+    int Unbind();
+    // Deletes the names; the record becomes all zero.
+    void Release();
 };
 
 class OpenGLRevovavi {
@@ -104,8 +127,19 @@ public:
     void ReleaseSprite(int sprite);
     void ReleaseBackground(int slot);
 
-    // ---- drawing (drawing_stand_ins.cpp: nothing is drawn yet) ----
-    void BindSpriteTexture(int sprite, int secondSprite, int mipmapped);
+    // ---- texture binding and sprite drawing (sprite_drawing.cpp) ----
+    // Binds sprite a (and b on a second unit) for drawing: with two sprites
+    // the second goes to unit 0 and the first to unit 1; a negative a binds
+    // nothing.  mipmapped picks the sprites' mipmapped textures; a table gives
+    // the texture names instead, indexed by the two numbers.  Numbers outside
+    // the sprite table (or the table) bind texture 0.
+    void BindSpriteTexture(int a, int b, int mipmapped, const GrowArray<std::int32_t>* table = nullptr);
+    // Min and mag filter of the bound texture from smoothFiltering.
+    void ApplyTextureFilter();
+    // One four-corner polygon; each corner is x, y, s, t.
+    void DrawTexturedRect(const float (&corners)[4][4]);
+    // Draws `vertices` in one call with the primitive mode; result 0.
+    int DrawVertexArray(int mode);
     void BlitSprite(int sprite, float x, float y);
     void BlitSpriteScaled(int sprite, float x, float y, float w, float h);
     void BlitSpriteRotZoom(int sprite, float x, float y, float angle, float zoom);
@@ -114,30 +148,60 @@ public:
     void BlitAnimFrameRotZoom(int sprite, int frame, float x, float y, float angle, float zoom);
     void BlitAnimFrameScaled(int sprite, int frame, float x, float y, float w, float h);
     void BlitBackground(int slot);
-    void BlitSprite3D(int sprite, float x, float y, float z, float size);
+    void SetColourKey(std::uint32_t colour);
     void BeginPolygon(int sprite);
     void AddPolygonVertex(int x, int y, float u, float v, std::uint32_t colour);
     void FlushPolygon();
+
+    // ---- primitives and captures (primitives.cpp) ----
     void PlotPixel(float x, float y, std::uint32_t colour);
+    // 0xBBGGRR of the back-buffer pixel at window pixel (x, y); 0 outside.
     std::uint32_t ReadPixel(int x, int y);
     void PlotLine(float x1, float y1, float x2, float y2, std::uint32_t colour);
+    // Negative sizes extend left or up: (10, 10, -5, -5) fills x and y 6..10.
     void FillRect(float x, float y, float w, float h, std::uint32_t colour);
+    // The sprite key as the frame buffer stores it, as 0xRRGGBB00 (0 when the
+    // key is 0), worked out from the buffer's channel bits: nothing is drawn.
+    std::uint32_t QuantizedColourKey();
+    // Copies the screen rectangle, clipped to the screen, into the sprite;
+    // 1 when something was copied.
     int CaptureSprite(int sprite, int x, int y, int w, int h);
     void CaptureBackground(int slot);
+
+    // ---- text (text_drawing.cpp, sprites_in_space.cpp) ----
     void PrintText(int slot, const char* text, float x, float y, float z = 0.0f);
+    void BlitSprite3D(int sprite, float x, float y, float z, float scale);
     void PrintText3D(int slot, const char* text, float x, float y, float z, float size);
+
+    // ---- picture slots (picture_slots.cpp) ----
     int LoadSpriteImage(int sprite, const char* fileName, std::uint32_t key, bool normalMap = false);
     int LoadBackgroundImage(int slot, const char* fileName);
     int LoadFontImage(int slot, const char* fileName);
     void LoadBuiltinFont(int slot);
-    void SetColourKey(std::uint32_t colour);
+    void ReleaseAllSprites();
+
+    // ---- collision (sprite_collision.cpp) ----
     std::int8_t TestSpriteCollision(int a, int b, int xa, int ya, int xb, int yb);
     std::int8_t TestAnimCollision(int a, int frameA, int xa, int ya, int b, int frameB, int xb, int yb);
+    // Scans the screen rectangle x0 <= x < x1, y0 <= y < y1 for a pixel solid
+    // in both pictures, whose top left pixels lie at (oxa, oya) and (oxb, oyb).
+    bool TestPixelOverlap(int a, std::int64_t oxa, std::int64_t oya, int b, std::int64_t oxb, std::int64_t oyb,
+                          std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
+    // Reads the sprite's alpha into its mask unless it has one.
+    void FetchSpriteAlpha(int sprite);
+
+    // ---- off-screen targets (offscreen_targets.cpp) ----
     void CreateOffscreenTarget(std::uint32_t target, int sprite, int w, int h);
     void SelectOffscreenTarget(std::uint32_t target);
     void ReleaseOffscreenTarget();
+
+    // ---- image saving (image_saving.cpp) ----
     int SaveScreenImage(const char* fileName);
     int SaveSpriteImage(int sprite, const char* fileName);
+    // Saves the lower left w x h pixels of a block of B, G, R pixels (stride
+    // pixels a row, rows bottom first): PNG for a name ending in ".png" in any
+    // letter case, else BMP; pixels of the sprite key are singled out.
+    int SaveImageFile(const char* fileName, const std::uint8_t* bgr, int w, int h, int stride, int rows);
 
     // The record of a sprite; null for a number outside the table.
     SpriteInfo* Info(int sprite) { return sprite >= 0 && sprite < kSpriteCount && sprites ? &sprites[sprite] : nullptr; }

@@ -63,7 +63,10 @@ TEST(DesktopContext, TheViewportCountsRowsFromTheTopAndTakesTheScreenForNoSize) 
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     EXPECT_FLOAT_EQ(static_cast<float>(projection[0]), 2.0f / 320.0f);
     EXPECT_FLOAT_EQ(static_cast<float>(projection[5]), -2.0f / 240.0f);
-    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    // Texturing is switched on with the 2D state, then off again by the
+    // viewport's unbinding of every sprite.
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(c.boundSprite, -1);
     EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
