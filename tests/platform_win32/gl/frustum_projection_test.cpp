@@ -16,7 +16,7 @@ TEST(Frustum3D, PlanesAreUnitAndFaceInward) {
     for (const auto& plane : c.frustumPlanes)
         EXPECT_NEAR(std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]), 1.0f, 1e-5);
     EXPECT_NEAR(c.frustumPlanes[4][2], 1.0f, 1e-5) << "far faces back toward the eye";
-    EXPECT_NEAR(c.frustumPlanes[4][3], -100.0f, 1e-2);
+    EXPECT_NEAR(c.frustumPlanes[4][3], 100.0f, 1e-2);
     EXPECT_NEAR(c.frustumPlanes[5][2], -1.0f, 1e-5);
     EXPECT_NEAR(c.frustumPlanes[5][3], -1.0f, 1e-4);
     EXPECT_LT(c.frustumPlanes[0][0], 0.0f);

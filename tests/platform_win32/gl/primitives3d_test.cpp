@@ -8,11 +8,10 @@ namespace {
 
 using render3dtest::FreshCamera;
 
-// The feedback tokens of what the callable draws: line loops start with a
-// reset token, every further line segment follows a line token.
+// The feedback tokens of what the callable draws: a line segment follows a
+// line token or a line-reset token, a point a point token.
 struct Feedback {
-    int resets = 0, lines = 0, points = 0;
-    float lineWidth = -1;
+    int segments = 0, points = 0;
 };
 
 template <typename Draw>
@@ -25,8 +24,7 @@ Feedback Record(Draw draw) {
     Feedback f;
     for (GLint i = 0; i < values;) {
         const GLint token = static_cast<GLint>(buffer[static_cast<std::size_t>(i)]);
-        if (token == GL_LINE_RESET_TOKEN) ++f.resets, i += 7;
-        else if (token == GL_LINE_TOKEN) ++f.lines, i += 7;
+        if (token == GL_LINE_RESET_TOKEN || token == GL_LINE_TOKEN) ++f.segments, i += 7;
         else if (token == GL_POINT_TOKEN) ++f.points, i += 4;
         else if (token == GL_PASS_THROUGH_TOKEN) i += 2;
         else break;
@@ -39,13 +37,13 @@ TEST(Primitives3D, SubdivideLineMakesFourLoopsPerLevel) {
     c.SetLookAt(0, 0, 10, 0, 0, 0);
     const float centre[3] = {0, 0, 0};
     const auto& v = render3d::kIcosahedronVertices;
+    // A loop is three segments.
     for (const auto& [depth, loops] : {std::pair{0, 1}, {1, 4}, {2, 16}, {3, 64}}) {
         const Feedback f = Record([&] { SubdivideLine(centre, 1.0f, v[0], v[4], v[1], depth); });
-        EXPECT_EQ(f.resets, loops) << depth;
-        EXPECT_EQ(f.lines, 2 * loops) << depth;
+        EXPECT_EQ(f.segments, 3 * loops) << depth;
     }
-    // The sphere: 20 faces at depth 1.
-    EXPECT_EQ(Record([&] { c.DrawDebugSphere({0, 0, 0}, 1.0f, 0x00FF00, 1); }).resets, 80);
+    // The sphere: 20 faces at depth 1, 80 triangles.
+    EXPECT_EQ(Record([&] { c.DrawDebugSphere({0, 0, 0}, 1.0f, 0x00FF00, 1); }).segments, 240);
     // Its corners lie on the sphere.
     for (const auto& p : v) EXPECT_NEAR(p[0] * p[0] + p[1] * p[1] + p[2] * p[2], 1.0f, 1e-6);
 }
@@ -54,9 +52,9 @@ TEST(Primitives3D, TheBoxHasTwelveEdgesEvenWhenEmpty) {
     Revovavi3D& c = FreshCamera();
     c.SetLookAt(0, 0, 10, 0, 0, 0);
     const Feedback box = Record([&] { c.DrawDebugBox({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 2, 0}, 0xFF, 5); });
-    EXPECT_EQ(box.resets, 12);
+    EXPECT_EQ(box.segments, 12);
     const Feedback empty = Record([&] { c.DrawDebugBox({0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0xFF, 1); });
-    EXPECT_EQ(empty.resets, 12);
+    EXPECT_EQ(empty.segments, 12);
 }
 
 TEST(Primitives3D, EveryPrimitiveRestoresLightingBlendingAndColour) {

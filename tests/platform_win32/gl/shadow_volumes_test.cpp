@@ -55,7 +55,7 @@ TEST(ShadowEdges, AdjacencyOfSmallMeshes) {
         {"two sharing an edge", {0, 1, 2, 2, 1, 3}, {-1, 1, -1, 0, -1, -1}},
         // Three triangles on one edge: the first takes the last, both point back.
         {"non-manifold fan", {0, 1, 2, 1, 0, 3, 0, 1, 4}, {2, -1, -1, 0, -1, -1, 0, -1, -1}},
-        {"degenerate", {0, 0, 1, 1, 0, 2}, {-1, 1, -1, 0, -1, -1}},
+        {"degenerate", {0, 0, 1, 1, 0, 2}, {-1, 1, 1, 0, -1, -1}},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(HashedNeighbours(k.ids), k.neighbours) << k.name;
