@@ -10,8 +10,11 @@
 // and ddd_file.cpp (loading objects and scenes, saving objects),
 // revovavi3d_software.cpp (what draws through the software renderer: camera,
 // culling, the depth clear and the objects; the lights, fog, shading ramp,
-// axes, points, lines, debug shapes and projections are empty there) and
-// collision_queries.cpp (spheres, boxes, rays and cones against objects).
+// axes, points, lines, debug shapes, projections and shader slots are empty
+// there) and collision_queries.cpp (spheres, boxes, rays and cones against
+// objects).  The desktop program draws through OpenGL instead: its bodies of
+// the drawing members, and the members only it has, are in platform/win32/gl
+// (render3d.h).
 //
 // Slot numbers outside 0..4095 name an empty slot that cannot be filled:
 // nothing is drawn or built there.  Without a 2D context the camera's aspect

@@ -41,7 +41,8 @@
 //   file opening              OpenFileForReading, ...Writing,       files/file_access.h
 //                             ...Appending, ReplaceFileContents,
 //                             RemoveFile, TempFolderBase
-//   error log                 LogLine, LogFormat, LogFlush          runtime/engine_log.h
+//   error log                 LogLine, LogFormat, LogFlush,         runtime/engine_log.h
+//                             WriteErrorLog
 //   debug text                DebugPrint                            (here)
 //   clock                     ClockMs, ClockTickCount               runtime/engine_clock.h
 //   sleeping                  SleepMs (host/common on Linux)        (here)

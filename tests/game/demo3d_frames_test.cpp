@@ -175,7 +175,7 @@ TEST(Demo3dFrames, InAWindowTheFramesAreTheSame) {
     testsupport::XvfbServer x;
     if (!x.Ready()) GTEST_SKIP() << "no Xvfb";
     testsupport::TempDir dir;
-    const std::vector<Picture> headless = RunDemo(dir, "headless", "");
+    const std::vector<Picture>& headless = Headless("");
     const std::vector<Picture> window = RunDemo(dir, "window", "", x.Display());
     for (std::size_t i = 0; i < headless.size(); ++i)
         EXPECT_TRUE(WithinTolerance(window[i], headless[i]))

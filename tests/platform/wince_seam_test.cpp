@@ -72,6 +72,7 @@ BasicString TempFolderBase() { return BasicString("/tmp"); }
 void LogLine(const char* text) { std::puts(text); }
 void LogFormat(const char* format, ...) { std::fputs(format, stdout); }
 void LogFlush() { std::fflush(stdout); }
+void WriteErrorLog(const char* text) { std::puts(text); }
 void SleepMs(std::uint32_t) {}
 void CmdFlipFrame() {
     if (gGraphics) gGraphics->PresentFrame();

@@ -89,6 +89,9 @@ int Revovavi3D::SetLookAt(float eyeX, float eyeY, float eyeZ, float targetX, flo
 
 void Revovavi3D::SetupCamera(float nearValue, float farValue, float fieldOfView) {
     SetFrameFlag(0);
+    // A new camera starts with an empty depth buffer, as the camera command
+    // asks on this program (after the pass, which holds depth writes off).
+    ClearZBuffer();
     SetCameraFields(nearValue, farValue, fieldOfView);
 
     float aspect = 1.0f;
@@ -125,9 +128,7 @@ void Revovavi3D::SetupCamera(float nearValue, float farValue, float fieldOfView)
     glAlphaFunc(GL_GREATER, 0.05f);
     glColor4f(1.0f, 1.0f, 1.0f, context2D ? context2D->alpha : 1.0f);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    for (GLenum off : {GL_FOG, GL_LINE_SMOOTH, GL_POINT_SMOOTH, GL_POLYGON_SMOOTH, GL_STENCIL_TEST,
-                       GL_POLYGON_OFFSET_POINT, GL_AUTO_NORMAL, GL_NORMALIZE, GL_LIGHTING})
-        glDisable(off);
+    DisableSetUpSwitches();
     glShadeModel(GL_SMOOTH);
     glEnable(GL_COLOR_MATERIAL);
     glEnable(GL_DITHER);

@@ -259,6 +259,31 @@ TEST(Camera3D, TheShadowPassClearsTheStencilAndItsEndRestoresWhatItChanged) {
     g.SetViewport(0, 0, 0, 0);
 }
 
+TEST(Camera3D, WithoutStencilBitsThereIsNoShadowPass) {
+    OpenGLRevovavi& g = desktoptest::Context();
+    Revovavi3D& c = FreshCamera();
+    // An off-screen target keeps colour and depth only.
+    g.CreateOffscreenTarget(3, 200, 64, 64);
+    g.SelectOffscreenTarget(3);
+    GLint bits = -1;
+    glGetIntegerv(GL_STENCIL_BITS, &bits);
+    if (bits != 0) {
+        g.ReleaseOffscreenTarget();
+        GTEST_SKIP() << "the target has stencil bits";
+    }
+    c.SetFrameFlag(1);
+    EXPECT_EQ(c.shadowPass, 0);
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0]);
+    c.SetLight(-3, 0xFFFFFF, 0, 10, 0, 0, 0, 0, 1, 0);
+    EXPECT_EQ(c.shadowPass, 0) << "the effect light of shadows starts none either";
+    c.SetLight(-3, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    g.ReleaseOffscreenTarget();
+    g.ReleaseSprite(200);
+}
+
 TEST(Camera3D, AxesIgnoreTheStackAndRestoreLightingAndColour) {
     OpenGLRevovavi& g = desktoptest::Context();
     Revovavi3D& c = FreshCamera();

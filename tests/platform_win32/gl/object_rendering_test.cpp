@@ -2,10 +2,15 @@
 // texels, culling, the buffers a draw fills, and the state every kind of draw
 // leaves behind; odd slots, factors and frames of different sizes.
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <span>
 
+#include "tests/objects3d/object_file_bytes.h"
 #include "tests/platform_win32/gl/render3d_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -249,3 +254,77 @@ TEST_F(ObjectDraw, AnOutlineIsLeftOutForAScaleOfNothing) {
 }
 
 }  // namespace
+
+// ---- hostile input ----------------------------------------------------------
+
+// Broken object files (truncated, with huge counts and bad indices) that load
+// are drawn with every kind of effect light, blended and not, under odd
+// matrices; and the camera, lights, fog and projections take numbers that are
+// not finite.  Nothing may read or write out of bounds (the sanitizer build
+// watches) and every draw leaves the clean state.
+TEST_F(ObjectDraw, BrokenObjectFilesDrawWithEveryEffect) {
+    testsupport::TempDir dir;
+    std::vector<objfiletest::Bytes> seeds;
+    for (const char* name : {"box.ddd", "floor.ddd", "ship.txt"}) {
+        std::ifstream in(std::string(DEMO3D_MEDIA) + "/" + name, std::ios::binary);
+        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(seeds.back().empty()) << name;
+    }
+    std::mt19937 rng(2024);
+    const int rounds = 30;
+    int loaded = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const objfiletest::Bytes file = objfiletest::Mutate(seeds[static_cast<std::size_t>(i) % seeds.size()], rng);
+        testsupport::WriteFileBytes(dir / "broken.ddd", file);
+        if (c_->LoadObject("broken.ddd", kSlot) != 1) continue;
+        ++loaded;
+        for (int kind : {0, -1, -2, -3}) {
+            if (kind != 0) c_->SetLight(kind, 0xFFFFFF, 3, 40, 20, 0, 0, 0, 1, 0);
+            c_->SetCullMode(kind == -2 ? 1 : 0);
+            c_->DrawObject(kSlot, 0, 1, 0.5f, 1);
+            c_->DrawObject(kSlot, 3, -2, std::nanf(""), 0);
+            c_->DrawObject(kSlot, 1, 0, 1e30f, 1);
+            if (kind != 0) c_->SetLight(kind, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+            render3dtest::ExpectCleanDrawState(1.0f);
+        }
+    }
+    EXPECT_GT(loaded, 0);
+    c_->SetCullMode(0);
+}
+
+TEST_F(ObjectDraw, NumbersThatAreNotFiniteChangeNothingBadly) {
+    FillMesh(Mesh(), {kSquare, kSquareUp});
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    for (float bad : {nan, inf, -inf}) {
+        c_->SetupCamera(1, 100, 60);
+        c_->SetLookAt(bad, 0, 10, 0, 0, 0);
+        c_->SetLight(0, 0xFFFFFF, bad, 1, 1, bad, 0, 0, 120, 1);
+        c_->SetLight(1, 0xFFFFFF, 1, 1, 1, 0, bad, 0, bad, 1);
+        c_->SetLight(-2, 0xFFFFFF, bad, bad, 0, 0, 0, 0, 1, 0);
+        c_->SetFog(0x808080, 0, bad, bad);
+        c_->SetFog(0x808080, 1, bad, 0);
+        // OpenGL refuses a negative cut-off or density itself.
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        c_->PushMatrix();
+        c_->MoveMatrix(bad, 0, 0);
+        c_->DrawObject(kSlot, 0, 1, bad, 1);
+        c_->PopMatrix();
+        c_->DrawObject(kSlot, 0, 1, 0.5f, 1);
+        float x = 1, y = 2, z = 3;
+        c_->WorldToScreen(bad, 0, 0, x, y, z);
+        c_->ScreenToWorld(bad, 0, 0.5f, x, y, z);
+        EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) << bad;
+        c_->SetupCamera(bad, bad, bad);
+        c_->DrawObject(kSlot, 0, 0, 0, 0);
+        const float p[3] = {bad, 0, 0};
+        c_->DrawPoint(p, 0xFF, bad);
+        c_->DrawLine(p, p, 0xFF, bad);
+        c_->DrawDebugSphere({bad, 0, 0}, bad, 0xFF, bad);
+        c_->DrawAxes(bad, bad, bad);
+        c_->SetLight(-2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        for (int light : {0, 1}) c_->SetLight(light, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        render3dtest::ExpectCleanDrawState(1.0f);
+    }
+    glDisable(GL_FOG);
+}
