@@ -10,27 +10,14 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/frame_clock.h"
 #include "game/plok_game.h"
 #include "runtime/engine_clock.h"
 #include "runtime/engine_startup.h"
 
 namespace {
 
-struct StopGame {};
-
-// Each wait of the frame limiter ends one frame: one benchmark iteration.
-class FrameClock final : public ClockSource {
-public:
-    double NowMs() override { return now_; }
-    void SpinPast(double targetMs) override {
-        if (now_ <= targetMs) now_ = targetMs + 1.0 / 1024.0;
-        if (state && !state->KeepRunning()) throw StopGame{};
-    }
-    benchmark::State* state = nullptr;
-
-private:
-    double now_ = 100000;
-};
+using benchframe::FrameClock;
 
 FrameClock g_clock;
 
@@ -52,12 +39,7 @@ void StartEngineOnce() {
 
 void BM_GameFrame(benchmark::State& state) {
     StartEngineOnce();
-    g_clock.state = &state;
-    try {
-        MainProgram();
-    } catch (const StopGame&) {
-    }
-    g_clock.state = nullptr;
+    benchframe::RunFrames(g_clock, state, MainProgram);
 }
 BENCHMARK(BM_GameFrame);
 

@@ -19,13 +19,15 @@ set(RUNTIME_SHARED_SOURCES
   runtime/engine_singletons.cpp
   runtime/error_state.cpp
   runtime/frame_times.cpp
-  runtime/maths.cpp)
+  runtime/maths.cpp
+  runtime/platform_answers.cpp)
 
 # The command layers of the run-time core over the platform roles (input, line
 # editor, sound and music, platform queries, the common part of program end):
 # shared by the programs whose platform fills those roles.
 set(RUNTIME_COMMAND_SOURCES
   runtime/engine_shutdown.cpp
+  runtime/engine_startup.cpp
   runtime/input_commands.cpp
   runtime/line_editor.cpp
   runtime/platform_info.cpp
@@ -60,6 +62,10 @@ set(FILES_SOURCES
 # commands of the handheld and the desktop.
 set(FILES_NOCASE_SOURCES
   files/file_names.cpp)
+
+# The image-loading role of the programs that decode pictures themselves.
+set(IMAGE_LOADING_SOURCES
+  gfx2d/image_loading.cpp)
 
 # The 2D command wrappers and the picture readers and writers, which every
 # program has; the desktop has its own graphics context on OpenGL.
@@ -158,12 +164,34 @@ set(PLATFORM_GP2X_SOURCES
   platform/gp2x/sound_output.cpp
   platform/gp2x/upper_memory.cpp)
 
-# What the host layers of several programs share: frame settings and PNG
-# saving, the frame-keyed input script.
+# The pocket device's platform layer: every role of that program.
+set(PLATFORM_WINCE_SOURCES
+  platform/wince/hardware_keys.cpp
+  platform/wince/shell_libraries.cpp
+  platform/wince/stylus.cpp
+  platform/wince/wince_display.cpp
+  platform/wince/wince_file.cpp
+  platform/wince/wince_file_access.cpp
+  platform/wince/wince_frame_flip.cpp
+  platform/wince/wince_image_loading.cpp
+  platform/wince/wince_input_commands.cpp
+  platform/wince/wince_platform_info.cpp
+  platform/wince/wince_startup.cpp
+  platform/wince/wince_statics.cpp
+  platform/wince/wince_window.cpp)
+
+# What the host layers of every program share: frame settings and PNG saving,
+# the frame-keyed input script.  They use no build constants and are compiled
+# once, into host_common.
 set(HOST_COMMON_SOURCES
   host/common/frame_png.cpp
   host/common/frame_settings.cpp
-  host/common/frame_script.cpp
+  host/common/frame_script.cpp)
+
+# The sleeping role over POSIX, for the programs on plain Linux host layers
+# (the handheld and the desktop; the pocket device sleeps through its own
+# system interface).
+set(HOST_SLEEP_SOURCES
   host/common/host_sleep.cpp)
 
 # What the host layers of the two Windows-like programs share: the windows and
@@ -188,6 +216,17 @@ set(HOST_NETLIB_SOURCES
   host/netlib/nl_core.cpp
   host/netlib/nl_group.cpp
   host/netlib/nl_socket.cpp)
+
+# The pocket device's system interface on Linux.
+set(HOST_WINCE_SOURCES
+  host/wince/wince_device.cpp
+  host/wince/wince_files.cpp
+  host/wince/wince_gdi.cpp
+  host/wince/wince_input.cpp
+  host/wince/wince_modules.cpp
+  host/wince/wince_panel.cpp
+  host/wince/wince_system.cpp
+  host/wince/wince_windows.cpp)
 
 # The desktop platform layer: start-up, the flip, program end, the error log,
 # the debugger hook, input, sound, music and movies, the file requester and
@@ -237,15 +276,16 @@ set(HOST_WIN32_SOURCES
   host/win32/input_script.cpp
   host/win32/media_window.cpp)
 
-# The game's generated entry and the desktop's main around it.
-set(GAME_ENTRY_WIN32_SOURCES
-  game/program_entry.cpp
-  game/win32_main.cpp)
-
-# The game's generated entry and the handheld's main around it.
+# The game's generated entry and each program's main around it.
 set(GAME_ENTRY_GP2X_SOURCES
   game/program_entry.cpp
   game/gp2x_main.cpp)
+set(GAME_ENTRY_WINCE_SOURCES
+  game/program_entry.cpp
+  game/wince_main.cpp)
+set(GAME_ENTRY_WIN32_SOURCES
+  game/program_entry.cpp
+  game/win32_main.cpp)
 
 # The translated game without its entry point (tests and benchmarks link it).
 set(GAME_PROGRAM_SOURCES

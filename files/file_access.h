@@ -32,8 +32,15 @@ int ReplaceFileContents(const char* name, const std::uint8_t* data, std::size_t 
 // Deletes the named file: 0 when it was deleted, -1 when not.
 int RemoveFile(const char* name);
 // The folder under which the engine makes its private temporary folders, as a
-// path the host's file functions take.
+// name the program's files are opened by.
 BasicString TempFolderBase();
+// Where the named file or folder lies in the host's own file system, for the
+// engine's private temporary files, which are made, written and removed with
+// the host's calls (a missing last component is allowed: it may be about to be
+// made).  The empty text when the name cannot stand for such a path.  On the
+// handheld a name is its own host path; the pocket device's names lie in its
+// device folder.
+BasicString HostPathOf(const char* name);
 
 // The size of an open file, found by seeking to its end; the position is kept.
 // -1 when the file cannot seek.  The same on every program.

@@ -167,6 +167,8 @@ std::FILE* OpenFileForAppending(const char* name) {
 
 int RemoveFile(const char* name) { return std::remove(HostName(name).c_str()) == 0 ? 0 : -1; }
 
+BasicString HostPathOf(const char* name) { return BasicString(name ? name : ""); }
+
 BasicString TempFolderBase() {
     const char* base = std::getenv("TMPDIR");
     return BasicString((base && *base) ? base : "/tmp");

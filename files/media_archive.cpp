@@ -85,7 +85,7 @@ MediaArchive::~MediaArchive() { RemovePrivateTempFolder(tempFolder.CStr()); }
 
 void MediaArchive::Reset() {
     enabled = 1;
-    if (tempName.Length() > 0) ::unlink(tempName.CStr());
+    if (tempName.Length() > 0) RemoveFile(tempName.CStr());
     RemovePrivateTempFolder(tempFolder.CStr());
     archivePath.AssignText("");
     tempName.AssignText("");
@@ -100,7 +100,7 @@ int ResolveMediaFile(MediaArchive* archive, const char* request, BasicString& ou
     // The request may live in output's own buffer.
     const std::string requested = request ? request : "";
     if (archive && archive->tempName.Length() > 0) {
-        ::unlink(archive->tempName.CStr());
+        RemoveFile(archive->tempName.CStr());
         archive->tempName.AssignText("");
     }
     if (requested.empty()) {

@@ -11,29 +11,44 @@
 
 #include "files/file_access.h"
 
+namespace {
+constexpr char kFolderPattern[] = "media-XXXXXX";
+constexpr std::size_t kRandomPart = 6;  // the X's mkdtemp fills
+}  // namespace
+
 BasicString MakePrivateTempFolder() {
-    std::string pattern = TempFolderBase().CStr();
-    while (pattern.size() > 1 && pattern.back() == '/') pattern.pop_back();
-    pattern += "/media-XXXXXX";
-    if (!::mkdtemp(pattern.data())) return BasicString();
-    return BasicString(pattern.c_str());
+    std::string name = TempFolderBase().CStr();
+    while (name.size() > 1 && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+    name += "/";
+    name += kFolderPattern;
+    std::string host = HostPathOf(name.c_str()).CStr();
+    if (host.size() < kRandomPart || !::mkdtemp(host.data())) return BasicString();
+    // The program's name of the folder ends as the host's does.
+    name.replace(name.size() - kRandomPart, kRandomPart, host.substr(host.size() - kRandomPart));
+    return BasicString(name.c_str());
 }
 
-void RemovePrivateTempFolder(const char* folder) {
-    if (!folder || !*folder) return;
+void RemovePrivateTempFolder(const char* name) {
+    if (!name || !*name) return;
+    const BasicString hostFolder = HostPathOf(name);
+    const char* folder = hostFolder.CStr();
+    if (!*folder) return;
     if (DIR* dir = ::opendir(folder)) {
         int fd = ::dirfd(dir);
         while (const dirent* entry = ::readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            if (::unlinkat(fd, name.c_str(), 0) != 0) ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+            const std::string entryName = entry->d_name;
+            if (entryName == "." || entryName == "..") continue;
+            if (::unlinkat(fd, entryName.c_str(), 0) != 0) ::unlinkat(fd, entryName.c_str(), AT_REMOVEDIR);
         }
         ::closedir(dir);
     }
     ::rmdir(folder);
 }
 
-bool WriteNewPrivateFile(const char* path, const std::uint8_t* data, std::size_t size) {
+bool WriteNewPrivateFile(const char* name, const std::uint8_t* data, std::size_t size) {
+    const BasicString hostPath = HostPathOf(name);
+    const char* path = hostPath.CStr();
+    if (!*path) return false;
     int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool ok = true;

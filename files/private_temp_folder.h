@@ -15,6 +15,8 @@
 
 #include "runtime/string/basic_string.h"
 
+// Names here are the program's (HostPathOf gives the host's path for each).
+//
 // Makes a new private folder; the empty text when none could be made.
 BasicString MakePrivateTempFolder();
 

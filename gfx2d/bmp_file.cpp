@@ -200,11 +200,6 @@ int LoadBmpImage(RgbaImage& image, const char* fileName, std::uint32_t key) {
     return ok ? 1 : 0;
 }
 
-int LoadImageFile(RgbaImage& image, const char* fileName, std::uint32_t key) {
-    if (LoadBmpImage(image, fileName, key)) return 1;
-    return image.LoadPngImage(fileName, key);
-}
-
 int WriteBmp24(std::FILE* file, const std::uint8_t* bgr, int width, int height) {
     if (width < 0 || height < 0) return 0;
     // In 64 bits: a size the file's 32-bit fields cannot hold is refused.

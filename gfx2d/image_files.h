@@ -17,8 +17,11 @@
 // 1 loaded; 0 refused, with the image emptied.
 int LoadBmpImage(RgbaImage& image, const char* fileName, std::uint32_t key);
 
-// The readers every picture loader tries: BMP first, then PNG; the name's
-// extension plays no part.
+// The image-loading role: what every picture loader calls to turn a file into
+// an RgbaImage, pixels of the key colour transparent.  Programs that decode
+// pictures themselves try BMP first, then PNG, whatever the name's extension
+// (image_loading.cpp); the pocket device hands the file to its shell library.
+// 1 loaded; 0 not, with the image empty.
 int LoadImageFile(RgbaImage& image, const char* fileName, std::uint32_t key);
 
 // What libpng reads from and writes to.

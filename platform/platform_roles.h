@@ -4,12 +4,13 @@
 // 2D commands, 3D objects, networking, the game) calls nothing else of a
 // platform and includes no platform folder's header.  The command layers of
 // the run-time core (input, line editor, sound and music, platform queries,
-// the common part of program end) are shared and call the roles below; each
-// program supplies the bodies: the handheld from platform/gp2x (its start-up,
-// flip, program end, input device, sound output, platform probes, screen,
-// surface memory) and files/file_names.cpp, the desktop from platform/win32
-// and host/win32, the pocket device from its own folders against the same
-// headers.
+// the common part of program end) are shared by the handheld and the desktop
+// and call the roles below, each program supplying the bodies: the handheld
+// from platform/gp2x (its start-up, flip, program end, input device, sound
+// output, platform probes, screen, surface memory) and files/file_names.cpp,
+// the desktop from platform/win32 and host/win32.  The pocket device
+// (game_wince) fills every role, its commands included, from platform/wince,
+// on its system's stand-in in host/wince.
 //
 //   role                      functions                             declared in
 //   ------------------------  ------------------------------------  ------------------------------
@@ -40,7 +41,8 @@
 //                             CmdPlayMovie, CmdLoopMovie
 //   file opening              OpenFileForReading, ...Writing,       files/file_access.h
 //                             ...Appending, ReplaceFileContents,
-//                             RemoveFile, TempFolderBase
+//                             RemoveFile, TempFolderBase, HostPathOf
+//   image loading             LoadImageFile                         gfx2d/image_files.h
 //   error log                 LogLine, LogFormat, LogFlush,         runtime/engine_log.h
 //                             WriteErrorLog
 //   debug text                DebugPrint                            (here)

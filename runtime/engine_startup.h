@@ -28,6 +28,12 @@ extern BasicString gProjectName;
 int GlobalInit(void* instance, void* previousInstance, const char* commandLine, int showCommand,
                const char* projectName);
 
+// The frame start-up shows with the screen open: the screen cleared and
+// presented (the time bases taken first), the whole screen as viewport, the
+// built-in font and then "smalfont.bmp" loaded into font slot 0, "Loading..."
+// centred in that font, and one frame flip.
+void ShowLoadingFrame();
+
 BasicString CmdGetCommandLine();
 // Each program's own: a new screen size and mode, then a few frames.
 void CmdSetScreen(BasicNumber width, BasicNumber height, BasicNumber fullscreen);

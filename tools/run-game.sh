@@ -1,10 +1,24 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the game: in a window when there is a display;
-# headless otherwise, playing the demo script (tools/demo-input.txt) on a pinned
-# clock and saving a few frames as PNG files, whose names it prints.  See
-# README.md for the environment variables.
+# Sets everything up and runs the game:
+#   tools/run-game.sh [game_gp2x | game_wince] [arguments...]
+# The handheld's program unless another is named first.  In a window when
+# there is a display; headless otherwise, playing the program's demo script
+# (tools/demo-input.txt or tools/demo-input-wince.txt) on a pinned clock and
+# saving a few frames as PNG files, whose names it prints.  game_wince keeps
+# its device (the error log in Temp/ErrorLog.txt) in build/device unless
+# GAME_DEVICE_ROOT names another folder.  See README.md for the environment
+# variables.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+program=game_gp2x
+case "${1:-}" in
+  game_gp2x|game_wince) program="$1"; shift ;;
+esac
+demo=tools/demo-input.txt
+if [ "$program" = game_wince ]; then
+  demo=tools/demo-input-wince.txt
+  export GAME_DEVICE_ROOT="${GAME_DEVICE_ROOT:-$PWD/build/device}"
+fi
 tools/install-deps.sh
 tools/build.sh build
 if [ -z "${DISPLAY:-}" ] && [ -z "${GAME_HEADLESS:-}" ]; then
@@ -12,11 +26,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${GAME_HEADLESS:-}" ]; then
 fi
 if [ -n "${GAME_HEADLESS:-}" ]; then
   export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-  export GAME_INPUT_SCRIPT="${GAME_INPUT_SCRIPT:-$PWD/tools/demo-input.txt}"
+  export GAME_INPUT_SCRIPT="${GAME_INPUT_SCRIPT:-$PWD/$demo}"
   export GAME_CLOCK_MS="${GAME_CLOCK_MS:-100000}"
   export GAME_MAX_FRAMES="${GAME_MAX_FRAMES:-400}"
   export GAME_SAVE_FRAMES="${GAME_SAVE_FRAMES:-3,60,187,215,268}"
   export GAME_FRAME_DIR="${GAME_FRAME_DIR:-$PWD/build/frames}"
   mkdir -p "$GAME_FRAME_DIR"
 fi
-exec build/game_gp2x "$@"
+exec "build/$program" "$@"

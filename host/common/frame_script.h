@@ -48,4 +48,45 @@ void SortByFrame(std::vector<Event>& events) {
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
 }
 
+// A script's events: read appends one for each line; they are then put in
+// frame order.  On a mistake the events are emptied.
+template <typename Event>
+bool ReadScriptEvents(const std::string& text, std::vector<Event>& events, const ScriptLineReader& read,
+                      std::string& error) {
+    events.clear();
+    if (!ReadScriptLines(text, read, error)) {
+        events.clear();
+        return false;
+    }
+    SortByFrame(events);
+    return true;
+}
+
+// A script of a host layer's events: Parse is the host's, which reads each
+// line into an event (ReadScriptEvents); the rest is the same for every host.
+template <typename Event>
+class FrameScript {
+public:
+    virtual ~FrameScript() = default;
+    // Parses script text; false with a message naming the line on a mistake.
+    virtual bool Parse(const std::string& text, std::string& error) = 0;
+    bool Load(const std::string& path, std::string& error) {
+        std::string text;
+        return ReadScriptFile(path, text, error) && Parse(text, error);
+    }
+    const std::vector<Event>& Events() const { return events_; }
+
+protected:
+    std::vector<Event> events_;
+};
+
+// Queues an event among those not yet played (from next on), in frame order
+// and after those of its frame already queued.
+template <typename Event>
+void QueueByFrame(std::vector<Event>& events, std::size_t next, const Event& event) {
+    auto at = std::upper_bound(events.begin() + static_cast<long>(next), events.end(), event,
+                               [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    events.insert(at, event);
+}
+
 }  // namespace hostcommon

@@ -329,8 +329,10 @@ void MessageSystem::Reset() {
 }
 
 MessageSystem& Messages() {
-    static MessageSystem system;
-    return system;
+    // Never destroyed: static objects of the programs (a window's key table,
+    // say) still send messages while the process exits.
+    static MessageSystem* system = new MessageSystem();
+    return *system;
 }
 
 std::intptr_t DefaultWindowProcedure(WindowId window, std::uint32_t message, std::uintptr_t, std::intptr_t) {

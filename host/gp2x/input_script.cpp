@@ -113,7 +113,6 @@ int ButtonBit(const std::string& name) {
 }
 
 bool InputScript::Parse(const std::string& text, std::string& error) {
-    events_.clear();
     auto read = [this](const hostcommon::ScriptLine& line, std::string& why) {
         auto fail = [&](const std::string& reason) {
             why = reason;
@@ -144,17 +143,7 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
         events_.push_back(e);
         return true;
     };
-    if (!hostcommon::ReadScriptLines(text, read, error)) {
-        events_.clear();
-        return false;
-    }
-    hostcommon::SortByFrame(events_);
-    return true;
-}
-
-bool InputScript::Load(const std::string& path, std::string& error) {
-    std::string text;
-    return hostcommon::ReadScriptFile(path, text, error) && Parse(text, error);
+    return hostcommon::ReadScriptEvents(text, events_, read, error);
 }
 
 void UseInputScript(const InputScript& script) {
@@ -221,14 +210,7 @@ InputFrameObserver SetInputFrameObserver(InputFrameObserver observer) {
     return previous;
 }
 
-void QueueInputEvent(const ScriptEvent& event) {
-    Drivers& d = g_drivers;
-    // Keep the events of the coming frames in frame order, after any of the
-    // same frame already queued.
-    auto at = std::upper_bound(d.events.begin() + static_cast<long>(d.next), d.events.end(), event,
-                               [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
-    d.events.insert(at, event);
-}
+void QueueInputEvent(const ScriptEvent& event) { hostcommon::QueueByFrame(g_drivers.events, g_drivers.next, event); }
 
 void ConnectWindowInput() {
     SetWindowEventHook([](const WindowEvent& e) {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "host/common/frame_script.h"
+
 namespace gp2xhost {
 
 // The bit of the button word for a button name (any letter case), or -1.
@@ -31,15 +33,9 @@ struct ScriptEvent {
     int x = 0, y = 0;
 };
 
-class InputScript {
+class InputScript final : public hostcommon::FrameScript<ScriptEvent> {
 public:
-    // Parses script text; false with a message naming the line on a mistake.
-    bool Parse(const std::string& text, std::string& error);
-    bool Load(const std::string& path, std::string& error);
-    const std::vector<ScriptEvent>& Events() const { return events_; }
-
-private:
-    std::vector<ScriptEvent> events_;
+    bool Parse(const std::string& text, std::string& error) override;
 };
 
 // Makes script the input of the coming frames (replacing any other); the

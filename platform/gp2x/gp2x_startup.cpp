@@ -58,20 +58,7 @@ int GlobalInit(void* instance, void*, const char*, int, const char* projectName)
     DataArchive = new MediaArchive();
     SetMediaArchivePaths(folder, folder);
 
-    CmdClearBackground();
-    ResetTimeBases();
-    gGraphics->PresentFrame();
-    gGraphics->SetViewport(0, 0, 0, 0);
-
-    BasicNumber w = 0, h = 0, fw = 0, fh = 0;
-    CmdQueryScreenSize(w, h);
-    CmdLoadFont(BasicString(""), 0);
-    CmdLoadFont(BasicString("smalfont.bmp"), 0);
-    CmdQueryFontSize(fw, fh);
-    BasicString loading("Loading...");
-    CmdPrintText(loading, (w - static_cast<BasicNumber>(loading.Length()) * fw) * BasicNumber(0.5),
-                 (h - fh) * BasicNumber(0.5));
-    CmdFlipFrame();
+    ShowLoadingFrame();
 
     ResetTimeBases();
     gInput->pointerShown = gProjectOptions.hidePointer == 0 ? 1 : 0;

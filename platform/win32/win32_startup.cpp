@@ -82,18 +82,7 @@ int GlobalInit(void* instance, void*, const char*, int showCommand, const char* 
     MusicArchive = new MediaArchive();
     SetMediaArchivePaths(folder, folder);
 
-    CmdClearBackground();
-    ResetTimeBases();
-    gGraphics->PresentFrame();
-    gGraphics->SetViewport(0, 0, 0, 0);
-
-    BasicNumber w = 0, h = 0, fw = 0, fh = 0;
-    CmdQueryScreenSize(w, h);
-    CmdLoadFont(BasicString(""), 0);
-    CmdLoadFont(BasicString("smalfont.bmp"), 0);
-    CmdQueryFontSize(fw, fh);
-    CmdPrintText(BasicString("Loading..."), (w - 10 * fw) * BasicNumber(0.5), (h - fh) * BasicNumber(0.5));
-    CmdFlipFrame();
+    ShowLoadingFrame();
 
     gPaused = 0;
     ResetTimeBases();

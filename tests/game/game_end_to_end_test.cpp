@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform_gp2x/png_file.h"
-#include "tests/support/child_process.h"
+#include "tests/game/demo_runs.h"
 
 namespace {
 
@@ -30,46 +29,20 @@ const std::map<long, std::string> kGoldenFrames = {
     {268, "game_over.png"},          // the game is over again
 };
 
-struct DemoRun {
-    testsupport::ChildResult result;
-    fs::path folder;
-};
+using demoruns::DemoRun;
+using demoruns::Saved;
 
 DemoRun RunDemo(const std::string& name) {
     DemoRun run;
-    run.folder = fs::temp_directory_path() / ("game-e2e-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(run.folder);
-    fs::create_directories(run.folder);
-    std::string frames;
-    for (const auto& [frame, file] : kGoldenFrames) frames += (frames.empty() ? "" : ",") + std::to_string(frame);
+    run.folder = demoruns::RunFolder("game-e2e", name);
     run.result = testsupport::RunProgram(
         GAME_PROGRAM_PATH, {},
         {"GAME_HEADLESS=1", "GAME_CLOCK_MS=100000", "GAME_INPUT_SCRIPT=" DEMO_SCRIPT_PATH,
-         "GAME_SAVE_FRAMES=" + frames, "GAME_FRAME_DIR=" + run.folder.string(), "GAME_MAX_FRAMES=400"});
+         demoruns::SaveFramesSetting(kGoldenFrames), "GAME_FRAME_DIR=" + run.folder.string(), "GAME_MAX_FRAMES=400"});
     return run;
 }
 
-fs::path Saved(const DemoRun& run, long frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%04ld.png", frame);
-    return run.folder / name;
-}
-
-class GameEndToEnd : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        first_ = new DemoRun(RunDemo("a"));
-        second_ = new DemoRun(RunDemo("b"));
-    }
-    static void TearDownTestSuite() {
-        for (DemoRun* r : {first_, second_}) {
-            fs::remove_all(r->folder);
-            delete r;
-        }
-    }
-    static inline DemoRun* first_ = nullptr;
-    static inline DemoRun* second_ = nullptr;
-};
+using GameEndToEnd = demoruns::TwoDemoRuns<RunDemo>;
 
 TEST_F(GameEndToEnd, TheExitCombinationEndsTheProgramNormally) {
     const testsupport::ChildResult& r = first_->result;
@@ -99,27 +72,12 @@ TEST_F(GameEndToEnd, TheExitCombinationEndsTheProgramNormally) {
 }
 
 TEST_F(GameEndToEnd, FramesEqualTheGoldenPictures) {
-    for (const auto& [frame, file] : kGoldenFrames) {
-        RgbPicture got, want;
-        ASSERT_TRUE(ReadPng(Saved(*first_, frame).string(), got)) << frame;
-        ASSERT_TRUE(ReadPng((fs::path(GOLDEN_FOLDER) / file).string(), want)) << file;
-        ASSERT_EQ(got.width, want.width) << file;
-        ASSERT_EQ(got.height, want.height) << file;
-        long differing = 0;
-        for (std::size_t i = 0; i < got.rgb.size(); i += 3)
-            differing += got.rgb[i] != want.rgb[i] || got.rgb[i + 1] != want.rgb[i + 1] || got.rgb[i + 2] != want.rgb[i + 2];
-        EXPECT_EQ(differing, 0) << file << " (frame " << frame << ")";
-    }
+    demoruns::ExpectGoldenFrames(*first_, kGoldenFrames, GOLDEN_FOLDER);
 }
 
 TEST_F(GameEndToEnd, TwoRunsGiveTheSameFrames) {
     EXPECT_EQ(second_->result.exitCode, 0);
-    for (const auto& [frame, file] : kGoldenFrames) {
-        RgbPicture a, b;
-        ASSERT_TRUE(ReadPng(Saved(*first_, frame).string(), a)) << frame;
-        ASSERT_TRUE(ReadPng(Saved(*second_, frame).string(), b)) << frame;
-        EXPECT_TRUE(a.rgb == b.rgb) << frame;
-    }
+    demoruns::ExpectSameFrames(*first_, *second_, kGoldenFrames);
 }
 
 }  // namespace

@@ -15,12 +15,19 @@
 #include "gfx2d/image_files.h"
 #include "gfx2d/opengl_revovavi.h"
 #include "gfx2d/rgba_image.h"
-#include "platform/gp2x/gp2x_display.h"
+#include "platform/screen_device.h"
 #include "runtime/engine_clock.h"
 #include "runtime/engine_singletons.h"
 #include "tests/gfx2d/picture_writer.h"
 #include "tests/support/archive_packer.h"
 #include "tests/support/temp_dir.h"
+#if defined(GAME_BUILD_WINCE)
+#include "platform/wince/wince_display.h"
+#include "platform/wince/wince_file.h"
+#include "tests/support/wince_device.h"
+#else
+#include "platform/gp2x/gp2x_display.h"
+#endif
 
 namespace gfxtest {
 
@@ -49,10 +56,10 @@ inline void WriteBmpPicture(const std::string& path, int w, int h,
     ASSERT_TRUE(WriteBmpFile(path, w, h, colour)) << path;
 }
 
-inline std::uint16_t& ScreenAt(int x, int y) { return gDisplay.backBuffer[y * gDisplay.width + x]; }
+inline std::uint16_t& ScreenAt(int x, int y) { return Screen().backBuffer[y * Screen().width + x]; }
 
 inline void FillScreen(std::uint16_t colour) {
-    std::fill(gDisplay.backBuffer, gDisplay.backBuffer + gDisplay.width * gDisplay.height, colour);
+    std::fill(Screen().backBuffer, Screen().backBuffer + Screen().width * Screen().height, colour);
 }
 
 // Counts the screen pixels of one colour inside a rectangle.
@@ -65,19 +72,34 @@ inline int CountColour(std::uint16_t colour, int x0 = 0, int y0 = 0, int x1 = 32
 
 // Each test gets a new context with its 320 x 240 screen opened, a clock that
 // moves only while the frame limiter waits, and its own folder as the working
-// directory.
+// directory.  On the pocket device that folder is the device's root, the
+// program lies in it, and the screen is the device's (opened as its window
+// would open it).
 class ContextTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previousClock_ = SetClockSource(&clock_);
+#if defined(GAME_BUILD_WINCE)
+        ::setenv("GAME_DEVICE_ROOT", folder_.Path().c_str(), 1);
+        ::setenv("GAME_PROGRAM_PATH", "\\test.exe", 1);
+        testsupport::FreshDevice::ResetHost();
+        WorkingDir[0] = 0;
+        gWinCeDisplay.Open(0, 320, 240, 1);
+#endif
         gGraphics = new OpenGLRevovavi();
         gGraphics->InitScreen(nullptr, 320, 240, 0, 60, 0, 1);
-        gDisplay.SetBlendMode(0);
+        Screen().SetBlendMode(0);
     }
     void TearDown() override {
         delete gGraphics;
         gGraphics = nullptr;
-        gDisplay.SetBlendMode(0);
+        Screen().SetBlendMode(0);
+#if defined(GAME_BUILD_WINCE)
+        gWinCeDisplay.ReleaseBuffers();
+        ::unsetenv("GAME_DEVICE_ROOT");
+        ::unsetenv("GAME_PROGRAM_PATH");
+        testsupport::FreshDevice::ResetHost();
+#endif
         SetClockSource(previousClock_);
     }
     OpenGLRevovavi& g() { return *gGraphics; }

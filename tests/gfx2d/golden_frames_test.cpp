@@ -1,11 +1,16 @@
 // Golden frames: scenes drawn with the 2D commands, compared pixel for pixel
-// with reviewed PNG pictures in tests/gfx2d/golden/.  A missing or differing
+// with reviewed PNG pictures in tests/gfx2d/golden/.  Both engines draw them,
+// the handheld's through its blitter and the pocket device's with row copies,
+// and must give the same pictures.  A missing or differing
 // picture fails the test and the frame drawn is written beside the build as
 // <scene>.actual.png for review; GOLDEN_UPDATE=1 rewrites the golden pictures.
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "gfx2d/commands2d.h"
 #include "gfx2d/image_files.h"
@@ -18,17 +23,43 @@ using gfxtest::WriteBmpPicture;
 
 const std::string kGoldenDir = GFX2D_GOLDEN_DIR "/";
 
-// The back buffer as 8-bit B, G, R, A (the low bits of each channel 0).
-std::vector<std::uint8_t> FrameBgra() {
+// The back buffer as 8-bit R, G, B, A (the low bits of each channel 0).
+std::vector<std::uint8_t> FrameRgba() {
     std::vector<std::uint8_t> out(320 * 240 * 4);
     for (int i = 0; i < 320 * 240; ++i) {
-        const std::uint16_t p = gDisplay.backBuffer[i];
-        out[i * 4] = static_cast<std::uint8_t>((p & 0x1F) << 3);
+        const std::uint16_t p = Screen().backBuffer[i];
+        out[i * 4] = static_cast<std::uint8_t>((p >> 11) << 3);
         out[i * 4 + 1] = static_cast<std::uint8_t>(((p >> 5) & 0x3F) << 2);
-        out[i * 4 + 2] = static_cast<std::uint8_t>((p >> 11) << 3);
+        out[i * 4 + 2] = static_cast<std::uint8_t>((p & 0x1F) << 3);
         out[i * 4 + 3] = 255;
     }
     return out;
+}
+
+// The golden pictures are read and written with libpng itself, not through
+// the engine, whose file names belong to the program being tested.
+bool ReadRgbaPng(const std::string& path, std::vector<std::uint8_t>& rgba, int& w, int& h) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    w = static_cast<int>(image.width);
+    h = static_cast<int>(image.height);
+    rgba.assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+bool WriteRgbaPng(const std::string& path, const std::vector<std::uint8_t>& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 320;
+    image.height = 240;
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
 }
 
 // A 32 x 24 face: a yellow disc with eyes on a key-coloured ground.
@@ -49,28 +80,32 @@ void Stripes() {
 
 class GoldenFrames : public gfxtest::ContextTest {
 protected:
+    // A scene whose picture differs on the pocket device for a reason of that
+    // program's own names its picture there with "_wince".
+    void CheckOn(const std::string& scene, const std::string& pocketDeviceScene) {
+        Check(build::kProgram == build::Program::WinCE ? pocketDeviceScene : scene);
+    }
+
     void Check(const std::string& scene) {
-        const std::vector<std::uint8_t> frame = FrameBgra();
+        const std::vector<std::uint8_t> frame = FrameRgba();
         const std::string golden = kGoldenDir + scene + ".png";
         if (const char* update = std::getenv("GOLDEN_UPDATE"); update && *update == '1') {
-            ASSERT_EQ(SavePngFile(golden.c_str(), frame.data(), 320, 240), 1);
+            ASSERT_TRUE(WriteRgbaPng(golden, frame));
             return;
         }
-        RgbaImage expected;
-        const bool loaded = expected.LoadPngImage(golden.c_str(), kNoColourKey) == 1;
+        std::vector<std::uint8_t> expected;
+        int w = 0, h = 0;
+        const bool loaded = ReadRgbaPng(golden, expected, w, h);
         int differing = 0, firstX = -1, firstY = -1;
-        if (loaded && expected.width == 320 && expected.height == 240) {
+        if (loaded && w == 320 && h == 240) {
             for (int i = 0; i < 320 * 240; ++i) {
-                const std::uint8_t* e = expected.data + i * 4;
-                const std::uint8_t* a = &frame[i * 4];
-                if (e[0] != a[2] || e[1] != a[1] || e[2] != a[0] || e[3] != a[3]) {
-                    if (differing++ == 0) firstX = i % 320, firstY = i / 320;
-                }
+                if (std::memcmp(&expected[i * 4], &frame[i * 4], 4) != 0 && differing++ == 0)
+                    firstX = i % 320, firstY = i / 320;
             }
         }
         if (!loaded || differing > 0) {
             const std::string actual = std::string(GOLDEN_ACTUAL_DIR "/") + scene + ".actual.png";
-            SavePngFile(actual.c_str(), frame.data(), 320, 240);
+            WriteRgbaPng(actual, frame);
             ADD_FAILURE() << scene << (loaded ? ": " + std::to_string(differing) + " pixels differ, first at " +
                                                     std::to_string(firstX) + "," + std::to_string(firstY)
                                               : ": no golden picture")
@@ -169,7 +204,9 @@ TEST_F(GoldenFrames, KeyedPictures) {
     CmdCaptureSprite(3, 100, 160, 60, 40);
     CmdFillRect(100, 160, 60, 40, 0x000000);
     CmdBlitSprite(3, 200, 160);
-    Check("keyed_pictures");
+    // The pocket device's image loader goes through a 24-bit bitmap: the PNG's
+    // holes come out opaque there.
+    CheckOn("keyed_pictures", "keyed_pictures_wince");
 }
 
 TEST_F(GoldenFrames, TextInTheBuiltInFont) {
@@ -187,7 +224,8 @@ TEST_F(GoldenFrames, TextInTheBuiltInFont) {
     CmdPrintText(BasicString("BLENDED TEXT"), 10, 140);
     CmdSetBlendMode(0);
     CmdPrintText(BasicString("cut at the edge"), 260, 200);
-    Check("text_builtin_font");
+    // 1e21 is no float: the pocket device's number prints its nearest one.
+    CheckOn("text_builtin_font", "text_builtin_font_wince");
 }
 
 TEST_F(GoldenFrames, TextInALoadedFont) {

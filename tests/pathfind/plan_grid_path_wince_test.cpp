@@ -11,13 +11,6 @@
 
 static_assert(std::is_same_v<BasicNumber, float>);
 
-// The pocket-device program brings its own program end; here a run-time error
-// leaves the test program with its code.
-[[noreturn]] void __EndProgram() {
-    std::fprintf(stderr, "program end, code %d\n", static_cast<int>(gErrorState.errorCode));
-    std::_Exit(100 + static_cast<int>(gErrorState.errorCode));
-}
-
 namespace {
 
 TEST(PlanGridPathWinCE, FloatCellsAreCutTowardZero) {

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,4 +26,19 @@ inline bool ReadPng(const std::string& path, RgbPicture& out) {
         return false;
     }
     return true;
+}
+
+// The pixels in which two pictures of one size differ.
+inline long DifferingPixels(const RgbPicture& a, const RgbPicture& b) {
+    long differing = 0;
+    for (std::size_t i = 0; i + 2 < a.rgb.size() && i + 2 < b.rgb.size(); i += 3)
+        differing += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
+    return differing;
+}
+
+// The file a host layer saves frame n of a run in.
+inline std::string SavedFramePath(const std::string& folder, long frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%04ld.png", frame);
+    return folder + "/" + name;
 }

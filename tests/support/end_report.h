@@ -9,6 +9,9 @@
 
 #include "runtime/engine_startup.h"
 #include "tests/support/child_process.h"
+#if defined(GAME_BUILD_WINCE)
+#include "tests/support/wince_device.h"
+#endif
 
 namespace testsupport {
 
@@ -40,7 +43,24 @@ inline ChildResult RunDebugProgram(const std::function<void()>& body) {
 }
 
 // The error code with which body ends the program, or -1 when it returns.
+// The handheld reports it on standard output in debug mode; the pocket device
+// writes it into its log: the error log of its device (a fresh one for each
+// call).
 inline int EndCodeOf(const std::function<void()>& body) {
+#if defined(GAME_BUILD_WINCE)
+    FreshDevice device;
+    ChildResult w = RunInChild([&] {
+        body();
+        std::fflush(stdout);
+        std::_Exit(77);  // returned: no program end
+    });
+    if (!w.exited || (w.exitCode != 0 && w.exitCode != 1)) return -1;
+    // In the device's log, or on standard output where a test program takes
+    // the handheld's log instead.
+    std::optional<int> code = ReportedCode(device.LogLines());
+    if (!code) code = ReportedCode(Lines(w.out));
+    return code ? *code : -1;
+#endif
     ChildResult r = RunDebugProgram([&] {
         body();
         std::fflush(stdout);
