@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the game:
-#   tools/run-game.sh [game_gp2x | game_wince] [arguments...]
+#   tools/run-game.sh [game_gp2x | game_wince | game_win32] [arguments...]
 # The handheld's program unless another is named first.  In a window when
 # there is a display; headless otherwise, playing the program's demo script
-# (tools/demo-input.txt or tools/demo-input-wince.txt) on a pinned clock and
+# (tools/demo-input.txt, tools/demo-input-wince.txt, or
+# tools/demo-input-desktop.txt with the desktop's keys) on a pinned clock and
 # saving a few frames as PNG files, whose names it prints.  game_wince keeps
 # its device (the error log in Temp/ErrorLog.txt) in build/device unless
 # GAME_DEVICE_ROOT names another folder.  See README.md for the environment
@@ -12,12 +13,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 program=game_gp2x
 case "${1:-}" in
-  game_gp2x|game_wince) program="$1"; shift ;;
+  game_gp2x|game_wince|game_win32) program="$1"; shift ;;
 esac
 demo=tools/demo-input.txt
 if [ "$program" = game_wince ]; then
   demo=tools/demo-input-wince.txt
   export GAME_DEVICE_ROOT="${GAME_DEVICE_ROOT:-$PWD/build/device}"
+fi
+if [ "$program" = game_win32 ]; then
+  demo=tools/demo-input-desktop.txt
+  # Mesa's software renderer without its shader cache: the same frames every run.
+  export MESA_SHADER_CACHE_DISABLE="${MESA_SHADER_CACHE_DISABLE:-true}"
+  export GALLIUM_DRIVER="${GALLIUM_DRIVER:-llvmpipe}"
 fi
 tools/install-deps.sh
 tools/build.sh build

@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <utility>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,7 @@
 
 #include "game/plok_lines.h"
 #include "tests/support/child_process.h"
+#include "tests/support/gl_golden.h"
 #include "tests/support/spawned_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -61,10 +65,11 @@ bool ReadPng(const std::string& path, int& width, int& height, std::vector<std::
 // installed: start-up then finds everything it looks for.
 class GameFolder {
 public:
-    GameFolder() {
+    // Without the font, the game writes with the built-in one.
+    explicit GameFolder(bool withFont = true) {
         program_ = dir_ / "game_win32";
         fs::copy_file(GAME_PROGRAM_PATH, program_);
-        fs::copy_file(FONT_PATH, dir_ / "smalfont.bmp");
+        if (withFont) fs::copy_file(FONT_PATH, dir_ / "smalfont.bmp");
     }
     const std::string& Program() const { return program_; }
     testsupport::TempDir& Dir() { return dir_; }
@@ -99,13 +104,80 @@ TEST(Win32Game, HeadlessItShowsItsFramesAndEscapeEndsItWithTheReportAlone) {
             EXPECT_EQ(h, 600);
             pictures.push_back(rgb);
         }
-        // The black frame of start-up; the 2D drawing on OpenGL is still to
-        // come, so "Loading..." and the game draw nothing yet.
+        // The black frame of start-up, then the game.
         for (std::uint8_t v : pictures[0]) ASSERT_EQ(v, 0);
+        EXPECT_NE(pictures[2], pictures[0]);
         if (run == 0)
             first = pictures;
         else
             EXPECT_EQ(pictures, first) << "the same frames on every run";
+    }
+}
+
+// ---- the demo ----
+
+// The demo's frames worth a look (the script's comments say what happens
+// when), named as the handheld's golden pictures of the same game.
+const std::pair<long, const char*> kDemoFrames[] = {
+    {3, "first_frame"},          {186, "before_first_rows"}, {187, "after_first_rows"},
+    {214, "before_more_rows"},   {215, "after_more_rows"},   {268, "game_over"},
+};
+
+// The game draws a 160 x 120 picture and stretches it over the screen; its
+// pixels are compared where the stretch shows them.  The desktop stretches by
+// 5 in both directions, sampled at the centres (5i + 2).  The handheld steps
+// through the picture in 16.16 fractions truncated (65536 / screen size per
+// screen pixel), so picture pixel i shows at the first screen pixel whose step
+// lands on it, and a picture column it never lands on is left out.
+int HandheldPixelShowing(int i, int picture, int screen) {
+    const std::int64_t step = 65536 / screen;
+    for (int x = 0; x < screen; ++x)
+        if (((x * picture * step) >> 16) == i) return x;
+    return -1;
+}
+
+// The largest channel difference between the two programs' pictures.
+int WellDifference(const std::vector<std::uint8_t>& desktop, const std::vector<std::uint8_t>& handheld) {
+    int worst = 0;
+    for (int j = 0; j < 120; ++j)
+        for (int i = 0; i < 160; ++i) {
+            const int hx = HandheldPixelShowing(i, 160, 320), hy = HandheldPixelShowing(j, 120, 240);
+            if (hx < 0 || hy < 0) continue;
+            const std::uint8_t* a = &desktop[(static_cast<std::size_t>(5 * j + 2) * 800 + 5 * i + 2) * 3];
+            const std::uint8_t* b = &handheld[(static_cast<std::size_t>(hy) * 320 + hx) * 3];
+            for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(a[k] - b[k]));
+        }
+    return worst;
+}
+
+TEST(Win32Game, TheDemoPlaysAsOnTheHandheld) {
+    GameFolder game(false);
+    const std::string frames = game.Dir() / "demo";
+    fs::create_directory(frames);
+    std::string list;
+    for (const auto& [frame, name] : kDemoFrames) list += (list.empty() ? "" : ",") + std::to_string(frame);
+    const testsupport::ChildResult r = testsupport::RunProgram(
+        game.Program(), {},
+        {"TMPDIR=" + game.Dir().Path(), "GAME_HEADLESS=1", "GAME_CLOCK_MS=100000", "GAME_MAX_FRAMES=400",
+         "GAME_INPUT_SCRIPT=" DESKTOP_DEMO_SCRIPT, "GAME_SAVE_FRAMES=" + list, "GAME_FRAME_DIR=" + frames});
+    ASSERT_TRUE(r.exited) << r.out;
+    EXPECT_EQ(r.exitCode, 0) << "Escape ends the game";
+    // Start-up notes the missing font; the end report ends the log.
+    const std::string log = ReadAll(game.Dir() / "ErrorLog.txt");
+    EXPECT_TRUE(log.ends_with(EndReportAtTheFlip())) << log;
+    for (const auto& [frame, name] : kDemoFrames) {
+        char file[32];
+        std::snprintf(file, sizeof file, "/frame_%04ld.png", frame);
+        EXPECT_NE(r.out.find("saved frame " + std::to_string(frame) + ": " + frames + file), std::string::npos);
+        int w = 0, h = 0, hw = 0, hh = 0;
+        std::vector<std::uint8_t> desktop, handheld;
+        ASSERT_TRUE(ReadPng(frames + file, w, h, desktop)) << name;
+        ASSERT_TRUE(ReadPng(std::string(GOLDEN_FOLDER) + "/" + name + ".png", hw, hh, handheld)) << name;
+        ASSERT_EQ(w, 800);
+        ASSERT_EQ(hw, 320);
+        // Within the rounding of the handheld's RGB565 pixels.
+        EXPECT_LE(WellDifference(desktop, handheld), 7) << name << " (frame " << frame << ")";
+        if (frame == 3) testsupport::ExpectGlGolden(frames + file, GOLDEN_FOLDER, GOLDEN_ACTUAL_DIR, "win32_first_frame");
     }
 }
 

@@ -144,6 +144,9 @@ void LeaveTarget(OpenGLRevovavi& g) {
     }
     if (r) {
         g.CaptureSprite(s, 0, 0, r->width, r->height);
+        // The corner is blacked out up to the texture's size, which may reach
+        // past the target's viewport.
+        g.SetViewport(0, 0, 0, 0);
         g.FillRect(0, 0, r->texWidth, r->texHeight, 0);
     }
     g.BlitSprite(OpenGLRevovavi::kTargetSaveSprite, 0, 0);

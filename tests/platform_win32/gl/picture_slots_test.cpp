@@ -93,6 +93,7 @@ TEST_F(PictureSlots, BackgroundTiles) {
         {512, 40, 0, 1, 1, 512, 512},
         {513, 40, 0, 2, 1, 512, 512},
         {8000, 16, 0, 8, 1, 1024, 1024},   // up to the readers' limit in 8 tiles
+        {8192, 3, 0, 8, 1, 1024, 1024},
         {8000, 16, 512, 8, 1, 512, 512},   // under a small limit the rest is left out
     };
     for (const Case& c : cases) {
@@ -117,6 +118,27 @@ TEST_F(PictureSlots, BackgroundTileHoldsItsPartOfThePicture) {
     EXPECT_EQ(t.Rgba(288, 511) & 0xFF, 0u);
     EXPECT_EQ(t.Rgba(0, 423) & 0xFF, 0u);
     g->ReleaseBackground(0);
+}
+
+TEST_F(PictureSlots, SpritesPastTheLargestTextureRecordThePartKept) {
+    SetMaxTextureSizeCap(64);
+    ASSERT_EQ(g->LoadSpriteImage(8, Bmp("big.bmp", 100, 70).c_str(), g->spriteKey), 1);
+    const SpriteInfo& r = *g->Info(8);
+    EXPECT_EQ(r.width, 64);
+    EXPECT_EQ(r.height, 64);
+    EXPECT_EQ(r.texWidth, 64);
+    EXPECT_EQ(r.texHeight, 64);
+    // Drawing, collision and saving stay within what was uploaded.
+    g->SetViewport(0, 0, 0, 0);
+    g->BlitSprite(8, 0, 0);
+    EXPECT_EQ(g->TestSpriteCollision(8, 8, 0, 0, 63, 63), 1);
+    EXPECT_EQ(g->SaveSpriteImage(8, (dir / "big_out.png").c_str()), 1);
+    // Fonts of odd sizes draw without a fault.
+    ASSERT_EQ(g->LoadFontImage(6, Bmp("odd.bmp", 15, 7).c_str()), 1);
+    g->PrintText(6, "odd font", 3, 3);
+    ASSERT_EQ(g->LoadFontImage(6, Bmp("odd.bmp", 1, 1).c_str()), 1);
+    g->PrintText(6, "\xff\x80 tiny", 3, 3);
+    g->PrintText3D(6, "tiny", 0, 0, 0, 3);
 }
 
 TEST_F(PictureSlots, UnreadableBackgroundKeepsTheSlot) {
