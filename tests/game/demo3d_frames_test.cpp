@@ -6,14 +6,17 @@
 // toward the fog's colour.  GOLDEN_UPDATE=1 rewrites the pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gfx2d/rgba_image.h"
 #include "tests/support/child_process.h"
+#include "tests/support/gl_golden.h"
 #include "tests/support/spawned_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,38 +26,31 @@ namespace fs = std::filesystem;
 
 constexpr int kFrames[] = {3, 11};
 
+// The 3D scenes' tolerance: each channel within 8, at most 0.5 % beyond.
+constexpr testsupport::GlTolerance k3dTolerance{8, 5, 255};
+
+// A saved frame (empty when it could not be read); At(x, y) counts rows from
+// the top.
 struct Picture {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-    const std::uint8_t* At(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+    std::shared_ptr<RgbaImage> image = std::make_shared<RgbaImage>();
+    const std::uint8_t* At(int x, int y) const { return image->Pixel(x, y); }
+    bool Empty() const { return image->width == 0; }
 };
 
 Picture Load(const std::string& path) {
-    RgbaImage image;
     Picture p;
-    if (image.LoadPngImage(path.c_str(), kNoColourKey) != 1) return p;
-    p.width = image.width;
-    p.height = image.height;
-    p.rgba.assign(image.data, image.data + static_cast<std::size_t>(image.width) * image.height * 4);
+    p.image->LoadPngImage(path.c_str(), kNoColourKey);
     return p;
 }
 
-// Pixels with a channel more than 8 apart; -1 when the sizes differ.
-long Differing(const Picture& a, const Picture& b) {
-    if (a.width != b.width || a.height != b.height || a.rgba.empty()) return -1;
-    long count = 0;
-    for (std::size_t i = 0; i < a.rgba.size(); i += 4)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(a.rgba[i + c] - b.rgba[i + c]) > 8) {
-                ++count;
-                break;
-            }
-    return count;
+bool WithinTolerance(const Picture& a, const Picture& b, std::string& why) {
+    return testsupport::WithinGlTolerance(*a.image, *b.image, why, k3dTolerance);
 }
 
-bool WithinTolerance(const Picture& a, const Picture& b) {
-    const long d = Differing(a, b);
-    return d >= 0 && d * 200 <= static_cast<long>(a.width) * a.height;
+bool SameBytes(const Picture& a, const Picture& b) {
+    const RgbaImage &x = *a.image, &y = *b.image;
+    const std::size_t size = static_cast<std::size_t>(x.width) * x.height * 4;
+    return x.width == y.width && x.height == y.height && std::equal(x.data, x.data + size, y.data);
 }
 
 std::string Golden(int frame) { return std::string(GOLDEN_FOLDER) + "/demo3d_frame" + std::to_string(frame) + ".png"; }
@@ -82,7 +78,7 @@ std::vector<Picture> RunDemo(const testsupport::TempDir& dir, const std::string&
         char file[32];
         std::snprintf(file, sizeof file, "/frame_%04d.png", f);
         pictures.push_back(Load(frames + file));
-        EXPECT_EQ(pictures.back().width, 800) << name << " frame " << f;
+        EXPECT_EQ(pictures.back().image->width, 800) << name << " frame " << f;
     }
     return pictures;
 }
@@ -101,33 +97,21 @@ TEST(Demo3dFrames, MatchTheReviewedPicturesAndRepeat) {
     testsupport::TempDir dir;
     const std::vector<Picture>& first = Headless("");
     const std::vector<Picture> second = RunDemo(dir, "second", "");
-    for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i].rgba, second[i].rgba) << "frame " << kFrames[i];
-    const char* update = std::getenv("GOLDEN_UPDATE");
     for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_TRUE(SameBytes(first[i], second[i])) << "frame " << kFrames[i];
         char file[32];
         std::snprintf(file, sizeof file, "/frame_%04d.png", kFrames[i]);
-        if (update && std::string(update) == "1") {
-            fs::copy_file(dir / "second" + file, Golden(kFrames[i]), fs::copy_options::overwrite_existing);
-            continue;
-        }
-        const Picture golden = Load(Golden(kFrames[i]));
-        if (!WithinTolerance(first[i], golden)) {
-            const std::string kept = std::string(GOLDEN_ACTUAL_DIR) + "/demo3d_frame" + std::to_string(kFrames[i]) +
-                                     ".actual.png";
-            fs::copy_file(dir / "second" + file, kept, fs::copy_options::overwrite_existing);
-            ADD_FAILURE() << "frame " << kFrames[i] << ": " << Differing(first[i], golden)
-                          << " pixels differ; the frame is in " << kept;
-        }
+        testsupport::ExpectGlGolden(dir / "second" + file, GOLDEN_FOLDER, GOLDEN_ACTUAL_DIR,
+                                    "demo3d_frame" + std::to_string(kFrames[i]), k3dTolerance);
     }
 }
 
 TEST(Demo3dFrames, EachFeatureSwitchedOffFailsTheComparison) {
     const Picture golden = Load(Golden(11));
-    ASSERT_FALSE(golden.rgba.empty());
+    ASSERT_FALSE(golden.Empty());
     for (const char* feature : {"noshadow", "nofog", "nolights", "noshader"}) {
-        const std::vector<Picture>& off = Headless(feature);
-        EXPECT_FALSE(WithinTolerance(off[1], golden)) << feature << " changes only " << Differing(off[1], golden)
-                                                      << " pixels";
+        std::string why;
+        EXPECT_FALSE(WithinTolerance(Headless(feature)[1], golden, why)) << feature << " changes too little";
     }
 }
 
@@ -135,7 +119,7 @@ TEST(Demo3dFrames, ShadowsHalveAndFogPullsTowardItsColour) {
     const Picture& full = Headless("")[1];
     const Picture& unshadowed = Headless("noshadow")[1];
     const Picture& clear = Headless("nofog")[1];
-    ASSERT_FALSE(full.rgba.empty() || unshadowed.rgba.empty() || clear.rgba.empty());
+    ASSERT_FALSE(full.Empty() || unshadowed.Empty() || clear.Empty());
     // The ship's shadow on the floor, left of the post (rows from the top).
     int halved = 0, shadowed = 0;
     for (int y = 300; y < 380; ++y)
@@ -177,9 +161,10 @@ TEST(Demo3dFrames, InAWindowTheFramesAreTheSame) {
     testsupport::TempDir dir;
     const std::vector<Picture>& headless = Headless("");
     const std::vector<Picture> window = RunDemo(dir, "window", "", x.Display());
-    for (std::size_t i = 0; i < headless.size(); ++i)
-        EXPECT_TRUE(WithinTolerance(window[i], headless[i]))
-            << "frame " << kFrames[i] << ": " << Differing(window[i], headless[i]) << " pixels differ";
+    for (std::size_t i = 0; i < headless.size(); ++i) {
+        std::string why;
+        EXPECT_TRUE(WithinTolerance(window[i], headless[i], why)) << "frame " << kFrames[i] << ": " << why;
+    }
 }
 
 }  // namespace
