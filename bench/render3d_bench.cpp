@@ -4,7 +4,8 @@
 // volumes of the same mesh: its edge adjacency (once per mesh), then per frame
 // the lit faces and the two stencil passes, beside drawing the same triangles
 // plainly.  Each batch of draws ends with glFinish, so the renderer's work is
-// counted.  Set LP_NUM_THREADS to fix llvmpipe's threads.
+// counted, and rates are taken over the wall clock (llvmpipe draws on threads
+// of its own).  Set LP_NUM_THREADS to fix llvmpipe's threads.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -86,13 +87,13 @@ void Draws(benchmark::State& state, int frameA, int frameB, float factor, int fl
 
 // Also the plain drawing of the triangles beside their shadow volumes.
 void BM_StaticObjects(benchmark::State& state) { Draws(state, 0, 0, 0, 0, 0); }
-BENCHMARK(BM_StaticObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StaticObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BlendedObjects(benchmark::State& state) { Draws(state, 0, 1, 0.5f, 1, 0); }
-BENCHMARK(BM_BlendedObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlendedObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CelShadedObjects(benchmark::State& state) { Draws(state, 0, 0, 0, 0, -2); }
-BENCHMARK(BM_CelShadedObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CelShadedObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The edge adjacency of the 1600 triangles, built anew each time.
 void BM_ShadowAdjacency(benchmark::State& state) {
@@ -109,7 +110,7 @@ BENCHMARK(BM_ShadowAdjacency)->Unit(benchmark::kMicrosecond);
 
 // Per frame: the objects' volumes counted into the stencil inside a pass.
 void BM_ShadowVolumes(benchmark::State& state) { Draws(state, 0, 0, 0, 0, -3); }
-BENCHMARK(BM_ShadowVolumes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShadowVolumes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
