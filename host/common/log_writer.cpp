@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace hostcommon {
 
@@ -25,6 +27,20 @@ bool AppendLogLine(LogFile& file, const char* text) {
         file.Pause(kLogRetryMs);
     }
     return false;
+}
+
+std::string FormatLogText(const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    if (length < 0) {
+        va_end(again);
+        return std::string();
+    }
+    std::vector<char> text(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    return std::string(text.data(), static_cast<std::size_t>(length));
 }
 
 HostLogFile::HostLogFile(std::string path, void (*pause)(std::uint32_t)) : path_(std::move(path)), pause_(pause) {}

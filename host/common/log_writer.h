@@ -10,6 +10,7 @@
 // temporary folder); each gives its own LogFile, and the sequence is this one.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,6 +37,10 @@ public:
 // kLogOpenTries opens, with a pause of kLogRetryMs after every failed one, the
 // last included.  True when the line was written, false when it was dropped.
 bool AppendLogLine(LogFile& file, const char* text);
+
+// The text a printf format makes of its arguments, whatever its length (the
+// log role's formatted lines); empty when the format is refused.
+std::string FormatLogText(const char* format, va_list args);
 
 // A log file at a host path, opened for appending (created with mode 0600,
 // never through a symbolic link) and held with an exclusive lock taken without

@@ -107,17 +107,15 @@ void LoadFromEnvironment() {
     d.loaded = true;
     const std::string path = hostcommon::ScriptPathFromEnvironment();
     if (path.empty()) return;
-    std::string text, error;
+    std::string error;
     InputScript script;
-    if (!hostcommon::ReadScriptFile(path, text, error) || !script.Parse(text, error))
-        hostcommon::FailScript(path, error);
+    if (!script.Load(path, error)) hostcommon::FailScript(path, error);
     UseInputScript(script);
 }
 
 }  // namespace
 
 bool InputScript::Parse(const std::string& text, std::string& error) {
-    events_.clear();
     joysticks_ = 0;
     auto read = [this](const hostcommon::ScriptLine& line, std::string& why) {
         ScriptEvent e;
@@ -191,9 +189,9 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
         events_.push_back(e);
         return true;
     };
-    if (!hostcommon::ReadScriptLines(text, read, error)) return false;
-    hostcommon::SortByFrame(events_);
-    return true;
+    if (hostcommon::ReadScriptEvents(text, events_, read, error)) return true;
+    joysticks_ = 0;
+    return false;
 }
 
 void UseInputScript(const InputScript& script) {

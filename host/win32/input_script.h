@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/frame_script.h"
 #include "host/common/message_queue.h"
 
 namespace win32host {
@@ -48,16 +49,15 @@ struct ScriptEvent {
     int y = 0;
 };
 
-class InputScript {
+class InputScript final : public hostcommon::FrameScript<ScriptEvent> {
 public:
-    // Parses script text; false with a message naming the line on a mistake.
-    bool Parse(const std::string& text, std::string& error);
-    const std::vector<ScriptEvent>& Events() const { return events_; }
+    // Parses script text; false with a message naming the line on a mistake
+    // (and no events).
+    bool Parse(const std::string& text, std::string& error) override;
     // How many joysticks the script names (the highest number + 1).
     int JoystickCount() const { return joysticks_; }
 
 private:
-    std::vector<ScriptEvent> events_;
     int joysticks_ = 0;
 };
 

@@ -5,7 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
+#include <string>
 
 #include "host/common/log_writer.h"
 #include "host/win32/host_process.h"
@@ -58,20 +58,11 @@ void LogLine(const char* text) { WriteErrorLogLine(text); }
 void LogFormat(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
+    std::string text = hostcommon::FormatLogText(format, args);
     va_end(args);
-    if (length < 0) {
-        va_end(again);
-        return;
-    }
-    std::vector<char> text(static_cast<std::size_t>(length) + 1);
-    std::vsnprintf(text.data(), text.size(), format, again);
-    va_end(again);
     // The format carries its own line end; the writer adds the file's.
-    if (length > 0 && text[static_cast<std::size_t>(length) - 1] == '\n') text[static_cast<std::size_t>(length) - 1] = 0;
-    WriteErrorLogLine(text.data());
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    WriteErrorLogLine(text.c_str());
 }
 
 // Every line is on disk when it is written.

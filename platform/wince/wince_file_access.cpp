@@ -11,6 +11,7 @@
 
 #include "files/file_access.h"
 #include "files/file_replacement.h"
+#include "host/common/log_writer.h"
 #include "host/wince/wince_files.h"
 #include "platform/wince/wince_file.h"
 #include "runtime/engine_log.h"
@@ -69,20 +70,10 @@ void WriteErrorLog(const char* text) { AppendErrorLogLine(text); }
 void LogFormat(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
+    const std::string all = hostcommon::FormatLogText(format, args);
     va_end(args);
-    if (n < 0) {
-        va_end(again);
-        return;
-    }
-    std::vector<char> text(static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(text.data(), text.size(), format, again);
-    va_end(again);
     // One line of the log for each line of the text; the text's own final line
     // end ends its last line.
-    std::string all(text.data(), static_cast<std::size_t>(n));
     std::size_t start = 0;
     while (start < all.size()) {
         const std::size_t end = all.find('\n', start);

@@ -210,7 +210,9 @@ void WriteSquareWave(const std::string& path, int frames) {
 }
 
 TEST_F(DesktopProgram, SoundAndLoopingMusicAreHeard) {
-    WriteSquareWave(dir_ / "beep.wav", 11025);
+    // Four seconds: still playing at the second play, however slowly the
+    // program runs (the disk driver plays faster than real time).
+    WriteSquareWave(dir_ / "beep.wav", 4 * 22050);
     const std::string music = std::string(SOUND_FIXTURES) + "/tone.ogg";
     // The music is 3 seconds long; 200 frames of the pinned clock pass 3.3.
     const ChildResult r = Run({"sound", dir_ / "beep.wav", music},

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -139,6 +140,22 @@ TEST(LogWriter, TheFileIsTheUsersOwnAndAPlantedOneIsNotWritten) {
         ::unlink(at.c_str());
         ::rmdir(at.c_str());
     }
+}
+
+std::string Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = hostcommon::FormatLogText(format, args);
+    va_end(args);
+    return text;
+}
+
+TEST(LogWriter, FormattedTextsOfAnyLength) {
+    EXPECT_EQ(Format("failed to call: %s\n", "x y"), "failed to call: x y\n");
+    EXPECT_EQ(Format("%d%%", 50), "50%");
+    EXPECT_EQ(Format(""), "");
+    const std::string long_(5000, 'a');
+    EXPECT_EQ(Format("<%s>", long_.c_str()), "<" + long_ + ">") << "no fixed buffer cuts it";
 }
 
 }  // namespace

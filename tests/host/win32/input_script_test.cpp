@@ -63,6 +63,11 @@ TEST_F(InputScriptTest, RefusesMistakesNamingTheLine) {
         }
         EXPECT_FALSE(error.empty()) << c.text;
     }
+    InputScript s;
+    std::string error;
+    EXPECT_FALSE(s.Parse("0 down A\n1 joystick 3 axis 0 5\n2 down NOKEY\n", error));
+    EXPECT_TRUE(s.Events().empty()) << "a script with a mistake plays nothing";
+    EXPECT_EQ(s.JoystickCount(), 0);
 }
 
 TEST_F(InputScriptTest, KeysMouseAndWindowEventsTakeEffectAtTheirFrames) {
