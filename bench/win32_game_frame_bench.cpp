@@ -10,34 +10,28 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include "game/plok_game.h"
 #include "host/win32/desktop_window.h"
 #include "platform/graphics_context.h"
+#include "bench/frame_clock.h"
 #include "runtime/engine_clock.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/engine_startup.h"
 
 namespace {
 
-struct StopGame {};
-
-// Each wait of the frame limiter ends one frame: one benchmark iteration.
-class FrameClock final : public ClockSource {
-public:
-    double NowMs() override { return now_; }
-    void SpinPast(double targetMs) override {
-        if (now_ <= targetMs) now_ = targetMs + 1.0 / 1024.0;
-        if (!state) return;
-        glFinish();
-        if (!state->KeepRunning()) throw StopGame{};
-    }
-    benchmark::State* state = nullptr;
-
-private:
-    double now_ = 100000;
-};
+using benchframe::FrameClock;
 
 FrameClock g_clock;
+
+// Printed with the run's context, before the benchmarks run.
+[[maybe_unused]] const bool kThreadsNoted = [] {
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    benchmark::AddCustomContext("LP_NUM_THREADS", threads ? threads : "unset (llvmpipe: one per core)");
+    return true;
+}();
 
 void StartEngineOnce() {
     static bool started = [] {
@@ -46,11 +40,9 @@ void StartEngineOnce() {
         ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         ::setenv("GALLIUM_DRIVER", "llvmpipe", 0);
         SetClockSource(&g_clock);
+        g_clock.frameEnd = [] { glFinish(); };
         gProjectOptions = kPlokProjectOptions;
         GlobalInit(nullptr, nullptr, "", 1, "plok-100r");
-        const char* threads = std::getenv("LP_NUM_THREADS");
-        benchmark::AddCustomContext("LP_NUM_THREADS", threads ? threads : "(unset: one per core)");
-        benchmark::AddCustomContext("GL_RENDERER", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         return true;
     }();
     (void)started;
@@ -58,12 +50,7 @@ void StartEngineOnce() {
 
 void BM_GameFrameOnGl(benchmark::State& state) {
     StartEngineOnce();
-    g_clock.state = &state;
-    try {
-        MainProgram();
-    } catch (const StopGame&) {
-    }
-    g_clock.state = nullptr;
+    benchframe::RunFrames(g_clock, state, MainProgram);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GameFrameOnGl)->Unit(benchmark::kMicrosecond);

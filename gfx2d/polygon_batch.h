@@ -21,3 +21,28 @@ struct PolygonBatch {
 };
 
 extern PolygonBatch gPolygonBatch;
+
+// The texture a polygon's vertex coordinates are measured against: the bound
+// sprite's texture size and its picture's height.
+struct PolygonTexture {
+    float texWidth, texHeight, pictureHeight;
+};
+
+// Appends the vertex the program gives: u, v are picture pixels from the top
+// left (used only with a texture), the colour 0xBBGGRR becomes fractions, and
+// the sprite key's colour gets alpha 0, any other the drawing alpha.
+inline void AppendPolygonVertex(int x, int y, float u, float v, std::uint32_t colour, const PolygonTexture* texture,
+                                std::uint32_t key, float alpha) {
+    PolygonVertex p{};
+    p.x = static_cast<float>(x);
+    p.y = static_cast<float>(y);
+    if (texture) {
+        p.u = u / texture->texWidth;
+        p.v = (texture->pictureHeight - v) / texture->texHeight;
+    }
+    p.r = static_cast<float>(colour & 0xFF) / 255.0f;
+    p.g = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
+    p.b = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
+    p.a = colour == key ? 0.0f : alpha;
+    gPolygonBatch.vertices.Append(p);
+}

@@ -72,20 +72,12 @@ void OpenGLRevovavi::BeginPolygon(int sprite) {
 }
 
 void OpenGLRevovavi::AddPolygonVertex(int x, int y, float u, float v, std::uint32_t colour) {
-    PolygonVertex p{};
-    p.x = static_cast<float>(x);
-    p.y = static_cast<float>(y);
-    if (gPolygonBatch.textureSprite >= 0) {
-        if (const SpriteInfo* info = Info(gPolygonBatch.textureSprite)) {
-            p.u = u / static_cast<float>(info->textureWidth);
-            p.v = (static_cast<float>(info->height) - v) / static_cast<float>(info->textureHeight);
-        }
-    }
-    p.r = static_cast<float>(colour & 0xFF) / 255.0f;
-    p.g = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
-    p.b = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
-    p.a = colour == spriteColourKey ? 0.0f : alpha;
-    gPolygonBatch.vertices.Append(p);
+    PolygonTexture texture{};
+    const SpriteInfo* info = gPolygonBatch.textureSprite >= 0 ? Info(gPolygonBatch.textureSprite) : nullptr;
+    if (info)
+        texture = {static_cast<float>(info->textureWidth), static_cast<float>(info->textureHeight),
+                   static_cast<float>(info->height)};
+    AppendPolygonVertex(x, y, u, v, colour, info ? &texture : nullptr, spriteColourKey, alpha);
 }
 
 void OpenGLRevovavi::FlushPolygon() {

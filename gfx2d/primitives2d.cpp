@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "gfx2d/colour565.h"
+#include "gfx2d/sprite_frames.h"
 #include "gfx2d/opengl_revovavi.h"
 #include "platform/screen_device.h"
 #include "runtime/engine_singletons.h"
@@ -113,15 +114,7 @@ void OpenGLRevovavi::PlotLine(float x1, float y1, float x2, float y2, std::uint3
 }
 
 void OpenGLRevovavi::FillRect(float x, float y, float w, float h, std::uint32_t colour) {
-    // A negative size fills the mirrored rectangle that ends at the given corner.
-    if (w < 0.0f) {
-        x = x + w + 1.0f;
-        w = -w;
-    }
-    if (h < 0.0f) {
-        y = y + h + 1.0f;
-        h = -h;
-    }
+    NormaliseRect(x, y, w, h);
     // Cut to the clip rectangle here, in 64 bits, so extreme sizes cannot
     // overflow the screen's own arithmetic; what is filled does not change.
     const std::int64_t left = std::max<std::int64_t>(Trunc(x), 0), top = std::max<std::int64_t>(Trunc(y), 0);

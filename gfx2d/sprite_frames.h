@@ -1,3 +1,5 @@
+// Rectangles and animation frames as both graphics contexts read them.
+//
 // Animation frames: where frame k of a sprite lies in its picture.  Frames run
 // left to right in rows of (picture width / frame width) frames, then top to
 // bottom.  Shared by the software and the OpenGL graphics contexts, whose
@@ -20,4 +22,17 @@ bool AnimFrameCell(const Record& r, int frame, std::int64_t& column, std::int64_
     column = frame % perRow;
     row = frame / perRow;
     return true;
+}
+
+// A rectangle with a negative size extends left or up from its corner: width
+// -5 at x = 10 covers x 6 to 10.
+inline void NormaliseRect(float& x, float& y, float& w, float& h) {
+    if (w < 0.0f) {
+        x = x + w + 1.0f;
+        w = -w;
+    }
+    if (h < 0.0f) {
+        y = y + h + 1.0f;
+        h = -h;
+    }
 }

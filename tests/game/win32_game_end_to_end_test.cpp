@@ -205,21 +205,43 @@ Window FindWindow(Display* display, Window root, const char* title) {
 using testsupport::Spawn;
 using testsupport::WaitFor;
 
+// An X server of the test's own (Xvfb), with a connection to it; Skipped()
+// when there is none.
+class XServer {
+public:
+    XServer() {
+        if (!fs::exists("/usr/bin/Xvfb")) return;
+        display_ = ":" + std::to_string(40 + ::getpid() % 400);
+        server_ = Spawn({"/usr/bin/Xvfb", display_, "-nolisten", "tcp", "-noreset"}, {});
+        for (int i = 0; i < 100 && server_ > 0 && !x_; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            x_ = XOpenDisplay(display_.c_str());
+        }
+    }
+    ~XServer() {
+        if (x_) XCloseDisplay(x_);
+        if (server_ > 0) {
+            ::kill(server_, SIGTERM);
+            WaitFor(server_, std::chrono::seconds(5));
+        }
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    bool Skipped() const { return x_ == nullptr; }
+    Display* Connection() const { return x_; }
+    const std::string& Name() const { return display_; }
+
+private:
+    std::string display_;
+    pid_t server_ = -1;
+    Display* x_ = nullptr;
+};
+
 TEST(Win32Game, InAWindowItIsTitledAndClosingTheWindowEndsIt) {
-    if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb";
-    const std::string display = ":" + std::to_string(40 + ::getpid() % 400);
-    const pid_t server = Spawn({"/usr/bin/Xvfb", display, "-nolisten", "tcp", "-noreset"}, {});
-    ASSERT_GT(server, 0);
-    Display* x = nullptr;
-    for (int i = 0; i < 100 && !x; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        x = XOpenDisplay(display.c_str());
-    }
-    if (!x) {
-        ::kill(server, SIGTERM);
-        ::waitpid(server, nullptr, 0);
-        GTEST_SKIP() << "Xvfb did not start";
-    }
+    XServer server;
+    if (server.Skipped()) GTEST_SKIP() << "no Xvfb";
+    Display* x = server.Connection();
+    const std::string display = server.Name();
 
     GameFolder game;
     const pid_t pid = Spawn({game.Program()}, {"TMPDIR=" + game.Dir().Path(), "DISPLAY=" + display,
@@ -250,9 +272,38 @@ TEST(Win32Game, InAWindowItIsTitledAndClosingTheWindowEndsIt) {
     EXPECT_EQ(WaitFor(pid, std::chrono::seconds(20)), 0);
     const std::string log = ReadAll(game.Dir() / "ErrorLog.txt");
     EXPECT_NE(log.find("-End On Line\r\n0\r\n-1\r\n"), std::string::npos) << "closing leaves the error state" << log;
-    XCloseDisplay(x);
-    ::kill(server, SIGTERM);
-    WaitFor(server, std::chrono::seconds(5));
+}
+
+TEST(Win32Game, InAWindowTheDemoPlaysWithItsKeys) {
+    XServer server;
+    if (server.Skipped()) GTEST_SKIP() << "no Xvfb";
+    GameFolder game(false);
+    // The demo's first frames: Z starts a game on frame 5, so frame 9 shows
+    // the first piece on its way; the same frame as the headless run draws.
+    std::string saved[2];
+    for (int windowed = 0; windowed < 2; ++windowed) {
+        const std::string frames = game.Dir() / (windowed ? "window" : "headless");
+        fs::create_directory(frames);
+        std::vector<std::string> env = {"TMPDIR=" + game.Dir().Path(), "SDL_AUDIODRIVER=dummy",
+                                        "GAME_CLOCK_MS=100000", "GAME_MAX_FRAMES=10",
+                                        "GAME_INPUT_SCRIPT=" DESKTOP_DEMO_SCRIPT, "GAME_SAVE_FRAMES=3,9",
+                                        "GAME_FRAME_DIR=" + frames};
+        if (windowed) {
+            env.insert(env.end(), {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER=x11", "GAME_HEADLESS=0"});
+        } else {
+            env.push_back("GAME_HEADLESS=1");
+        }
+        const pid_t pid = Spawn({game.Program()}, env);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 0);
+        saved[windowed] = frames + "/frame_0009.png";
+        EXPECT_NE(ReadAll(frames + "/frame_0003.png"), ReadAll(saved[windowed])) << "the game started";
+    }
+    RgbaImage window, headless;
+    ASSERT_EQ(window.LoadPngImage(saved[1].c_str(), kNoColourKey), 1);
+    ASSERT_EQ(headless.LoadPngImage(saved[0].c_str(), kNoColourKey), 1);
+    std::string why;
+    EXPECT_TRUE(testsupport::WithinGlTolerance(window, headless, why)) << why;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/platform_roles.h"
+#include "gfx2d/sprite_frames.h"
 #include "platform/win32/gl/opengl_revovavi.h"
 #include "platform/win32/gl/texture_upload.h"
 #include "runtime/engine_singletons.h"
@@ -128,14 +129,7 @@ void OpenGLRevovavi::PlotLine(float x1, float y1, float x2, float y2, std::uint3
 }
 
 void OpenGLRevovavi::FillRect(float x, float y, float w, float h, std::uint32_t colour) {
-    if (w < 0.0f) {
-        x = x + w + 1.0f;
-        w = -w;
-    }
-    if (h < 0.0f) {
-        y = y + h + 1.0f;
-        h = -h;
-    }
+    NormaliseRect(x, y, w, h);
     PrimitiveScope scope(*this, colour);
     DrawTexturedRect({{x, y + h, 0, 0}, {x + w, y + h, 0, 0}, {x + w, y, 0, 0}, {x, y, 0, 0}});
 }

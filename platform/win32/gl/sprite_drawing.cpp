@@ -248,20 +248,10 @@ void OpenGLRevovavi::BeginPolygon(int sprite) {
 }
 
 void OpenGLRevovavi::AddPolygonVertex(int x, int y, float u, float v, std::uint32_t colour) {
-    PolygonVertex p{};
-    p.x = static_cast<float>(x);
-    p.y = static_cast<float>(y);
-    if (gPolygonBatch.textureSprite >= 0) {
-        if (const SpriteInfo* r = Info(gPolygonBatch.textureSprite)) {
-            p.u = u / r->texWidth;
-            p.v = (r->height - v) / r->texHeight;
-        }
-    }
-    p.r = static_cast<float>(colour & 0xFF) / 255.0f;
-    p.g = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
-    p.b = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
-    p.a = colour == spriteKey ? 0.0f : alpha;
-    gPolygonBatch.vertices.Append(p);
+    PolygonTexture texture{};
+    const SpriteInfo* r = gPolygonBatch.textureSprite >= 0 ? Info(gPolygonBatch.textureSprite) : nullptr;
+    if (r) texture = {static_cast<float>(r->texWidth), static_cast<float>(r->texHeight), static_cast<float>(r->height)};
+    AppendPolygonVertex(x, y, u, v, colour, r ? &texture : nullptr, spriteKey, alpha);
 }
 
 void OpenGLRevovavi::FlushPolygon() {

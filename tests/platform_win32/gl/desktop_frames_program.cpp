@@ -26,6 +26,7 @@
 #include "platform/win32/gl/gl_extensions.h"
 #include "runtime/engine_singletons.h"
 #include "runtime/engine_startup.h"
+#include "tests/gfx2d/picture_writer.h"
 
 namespace {
 
@@ -34,36 +35,11 @@ OpenGLRevovavi* g = nullptr;
 
 std::string At(const std::string& name) { return g_folder + "/" + name; }
 
-// colour(x, y) is 0xBBGGRR.
 void WriteBmp(const std::string& name, int w, int h, const std::function<std::uint32_t(int, int)>& colour) {
-    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * h * 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t c = colour(x, y);
-            std::uint8_t* p = &bgr[(static_cast<std::size_t>(y) * w + x) * 3];
-            p[0] = static_cast<std::uint8_t>(c >> 16);
-            p[1] = static_cast<std::uint8_t>(c >> 8);
-            p[2] = static_cast<std::uint8_t>(c);
-        }
-    std::FILE* f = std::fopen(At(name).c_str(), "wb");
-    if (!f) return;
-    WriteBmp24(f, bgr.data(), w, h);
-    std::fclose(f);
+    gfxtest::WriteBmpFile(At(name), w, h, colour);
 }
-
-// rgba(x, y) is 0xRRGGBBAA.
 void WritePng(const std::string& name, int w, int h, const std::function<std::uint32_t(int, int)>& rgba) {
-    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t c = rgba(x, y);
-            std::uint8_t* p = &bgra[(static_cast<std::size_t>(y) * w + x) * 4];
-            p[0] = static_cast<std::uint8_t>(c >> 8);
-            p[1] = static_cast<std::uint8_t>(c >> 16);
-            p[2] = static_cast<std::uint8_t>(c >> 24);
-            p[3] = static_cast<std::uint8_t>(c);
-        }
-    SavePngFile(At(name).c_str(), bgra.data(), w, h);
+    gfxtest::WritePngFile(At(name), w, h, rgba);
 }
 
 void MakePictures() {

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "gfx2d/image_files.h"
+#include "tests/gfx2d/picture_writer.h"
 #include "tests/platform_win32/desktop_test_support.h"
 
 namespace gltest {
+
+using gfxtest::WritePngFile;
 
 // A texture level as R, G, B, A bytes, rows in texture order (bottom first).
 struct TexelBlock {
@@ -45,21 +48,6 @@ inline std::uint32_t ScreenRgb(int x, int y) {
     glReadBuffer(GL_BACK);
     glReadPixels(x, desktoptest::Context().screenHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
-}
-
-// A picture with alpha: rgba(x, y) gives 0xRRGGBBAA.  Written as a PNG file.
-inline bool WritePngFile(const std::string& path, int w, int h, const std::function<std::uint32_t(int, int)>& rgba) {
-    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t c = rgba(x, y);
-            std::uint8_t* p = &bgra[(static_cast<std::size_t>(y) * w + x) * 4];
-            p[0] = static_cast<std::uint8_t>(c >> 8);
-            p[1] = static_cast<std::uint8_t>(c >> 16);
-            p[2] = static_cast<std::uint8_t>(c >> 24);
-            p[3] = static_cast<std::uint8_t>(c);
-        }
-    return SavePngFile(path.c_str(), bgra.data(), w, h) == 1;
 }
 
 // A picture in memory from rgba(x, y) = 0xRRGGBBAA.

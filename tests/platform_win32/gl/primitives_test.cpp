@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <utility>
 
+#include "gfx2d/commands2d.h"
+#include "host/win32/desktop_window.h"
+#include "platform/platform_roles.h"
 #include "platform/win32/gl/texture_upload.h"
+#include "runtime/engine_clock.h"
+#include "tests/gfx2d/picture_writer.h"
+#include "tests/support/temp_dir.h"
 #include "tests/platform_win32/gl/gl_test_support.h"
 
 namespace {
@@ -157,6 +164,70 @@ TEST_F(Primitives, BackgroundCaptureTiles) {
         EXPECT_EQ(b.tileHeights[c.columns - 1][c.rows - 1], c.lastH) << c.cap;
     }
     g->ReleaseBackground(5);
+}
+
+TEST_F(Primitives, BlendModesLastUntilTheFlip) {
+    struct Case {
+        double factor;
+        bool blend;
+        GLint destination;
+        float alpha;
+    } cases[] = {{0, false, 0, 1.0f},
+                 {0.5, true, GL_ONE, 0.5f},
+                 {-0.5, true, GL_ONE_MINUS_SRC_ALPHA, 0.5f},
+                 {-3, true, GL_ONE_MINUS_SRC_ALPHA, 1.0f},
+                 {NAN, false, 0, 1.0f}};
+    for (const Case& c : cases) {
+        CmdSetBlendMode(c.factor);
+        EXPECT_EQ(glIsEnabled(GL_BLEND), c.blend) << c.factor;
+        EXPECT_FLOAT_EQ(g->alpha, c.alpha) << c.factor;
+        GLfloat colour[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        EXPECT_FLOAT_EQ(colour[3], c.alpha) << c.factor;
+        if (c.blend) {
+            GLint destination = 0;
+            glGetIntegerv(GL_BLEND_DST, &destination);
+            EXPECT_EQ(destination, c.destination) << c.factor;
+        }
+    }
+    PinnedClock clock(5000.0);
+    ClockSource* previous = SetClockSource(&clock);
+    CmdSetBlendMode(-0.5);
+    CmdFlipFrame();
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FLOAT_EQ(g->alpha, 1.0f);
+    SetClockSource(previous);
+}
+
+TEST_F(Primitives, ClearAndTheFadeToABackground) {
+    PinnedClock clock(5000.0);
+    ClockSource* previous = SetClockSource(&clock);
+    g->clockBase = g->ClockNow();  // frame deadlines on this clock
+    testsupport::TempDir dir;
+    const std::string picture = dir / "back.bmp";
+    ASSERT_TRUE(gfxtest::WriteBmpFile(picture, 64, 48, [](int, int) { return 0x00FF00u; }));
+    g->FillRect(0, 0, 10, 10, 0xFFFFFF);
+    ASSERT_EQ(g->LoadBackgroundImage(0, picture.c_str()), 1);
+    CmdClearBackground();
+    EXPECT_EQ(g->backgrounds[0].columns, 0);
+    EXPECT_EQ(ScreenRgb(5, 5), 0u);
+    // A missing picture returns at once: no frame is shown.
+    const long before = win32host::FramesShown();
+    CmdFadeToBackground(BasicString((dir / "missing.bmp").c_str()));
+    EXPECT_EQ(win32host::FramesShown(), before);
+    // About 1.5 seconds of frames, whatever the rate: 22 or so at 15 a second,
+    // and the frame that shows the new picture.
+    g->SetFrameRateLimit(15);
+    CmdFadeToBackground(BasicString(picture.c_str()));
+    const long shown = win32host::FramesShown() - before;
+    EXPECT_GE(shown, 22);
+    EXPECT_LE(shown, 25);
+    EXPECT_EQ(g->backgrounds[0].columns, 1) << "the picture is the new background";
+    EXPECT_EQ(g->backgrounds[1].columns, 0);
+    EXPECT_EQ(g->backgrounds[2].columns, 0);
+    g->SetFrameRateLimit(60);
+    g->ReleaseBackground(0);
+    SetClockSource(previous);
 }
 
 }  // namespace
