@@ -47,8 +47,8 @@ struct Scene {
             const float theta = pi * static_cast<float>(ring) / kRings;
             const float phi = 2 * pi * static_cast<float>(segment) / kSegments;
             const float r = 2.0f + 0.15f * std::sin(5 * theta) * std::cos(7 * phi);
-            const float ring = r * std::sin(theta);
-            return Vector3{ring * std::cos(phi), r * std::cos(theta), ring * std::sin(phi)};
+            const float across = r * std::sin(theta);
+            return Vector3{across * std::cos(phi), r * std::cos(theta), across * std::sin(phi)};
         };
         for (int ring = 0; ring < kRings; ++ring) {
             for (int segment = 0; segment < kSegments; ++segment) {
