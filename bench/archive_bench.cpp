@@ -2,8 +2,14 @@
 // that misses the disk (directory search, reading the stored bytes, LZO1X
 // unpacking, writing the temporary file), beside liblzo2's own decompression
 // of the same stream, so the cost of the engine's part shows against the
-// library's.  The engine's log goes to /dev/null; the figures to stderr.
+// library's.  The archive's design writes every member it hands out to a
+// temporary file, so the honest baseline is the library's decompression plus
+// writing the same bytes to a new file (and removing the one before, as each
+// request does); the ratios printed at the end are the extraction's speed
+// against it at 64 KiB and 1 MiB (goal: at least 0.9).  The engine's log goes
+// to /dev/null; the figures to stderr.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <lzo/lzo1x.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,6 +21,7 @@
 #include <random>
 #include <string>
 
+#include "bench/ratio_reporter.h"
 #include "files/archive_codec.h"
 #include "files/media_archive.h"
 #include "tests/support/archive_packer.h"
@@ -111,7 +118,25 @@ void BM_LibraryDecompressSafe(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
+void BM_DecompressAndWrite(benchmark::State& state) {
+    const std::size_t size = static_cast<std::size_t>(state.range(0));
+    const BenchArchive& a = Archive(size);
+    const std::string path = (a.folder / "tmp" / "baseline.bmp").string();
+    Bytes out(size);
+    for (auto _ : state) {
+        ::unlink(path.c_str());
+        lzo_uint n = size;
+        lzo1x_decompress_safe(a.stored.data() + 4, a.stored.size() - 4, out.data(), &n, nullptr);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 || ::write(fd, out.data(), n) != static_cast<ssize_t>(n) || ::close(fd) != 0)
+            state.SkipWithError("could not write the file");
+    }
+    ::unlink(path.c_str());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
 BENCHMARK(BM_ArchiveExtraction)->Arg(64 << 10)->Arg(1 << 20);
+BENCHMARK(BM_DecompressAndWrite)->Arg(64 << 10)->Arg(1 << 20);
 BENCHMARK(BM_CodecUnpack)->Arg(64 << 10)->Arg(1 << 20);
 BENCHMARK(BM_LibraryDecompressSafe)->Arg(64 << 10)->Arg(1 << 20);
 
@@ -122,13 +147,14 @@ int main(int argc, char** argv) {
     BenchFolder();
     // The resolver logs each miss of the disk to standard output.
     std::freopen("/dev/null", "w", stdout);
-    benchmark::Initialize(&argc, argv);
-    benchmark::ConsoleReporter reporter;
-    reporter.SetOutputStream(&std::cerr);
-    reporter.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    // Speed against the baseline: the baseline's time over the extraction's.
+    const int status = benchratio::Run(
+        argc, argv,
+        {{"extraction speed / decompress-and-write speed (64 KiB)", "BM_DecompressAndWrite/65536",
+          "BM_ArchiveExtraction/65536"},
+         {"extraction speed / decompress-and-write speed (1 MiB)", "BM_DecompressAndWrite/1048576",
+          "BM_ArchiveExtraction/1048576"}});
     std::error_code ignored;
     std::filesystem::remove_all(BenchFolder(), ignored);
-    return 0;
+    return status;
 }

@@ -2,7 +2,8 @@
 // rectangles, its texts, the capture of its 160 x 120 picture and the stretch
 // to the screen, and the flip; not the frame limiter's wait, which a clock that
 // moves only while the program waits makes instant.  Beside it, in the same
-// run, a plain copy of one 320 x 240 RGB565 frame for scale.
+// run, a plain copy of one 320 x 240 RGB565 frame for scale, and their ratio
+// (the frame's goal: at most 20 copies).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "bench/frame_clock.h"
+#include "bench/ratio_reporter.h"
 #include "game/plok_game.h"
 #include "runtime/engine_clock.h"
 #include "runtime/engine_startup.h"
@@ -55,4 +57,6 @@ BENCHMARK(BM_CopyFrame320x240);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchratio::Run(argc, argv, {{"frame / copy", "BM_GameFrame", "BM_CopyFrame320x240"}});
+}

@@ -9,12 +9,21 @@
 //                      DrawBatches, as the 3D objects draw; items = triangles
 //   PerspectiveFill/i  the screen quad on the perspective path (never taken by
 //                      the engine), for comparison
+//   TexelCopySpan      the least an affine textured fill of the same pixels
+//                      and texture can do: 16.16 u and v stepped per pixel,
+//                      one texel fetched and stored, no colour key
+//
+// The ratios printed at the end: variant 8 (texture) against the texel copy
+// (goal: at most 2), the perspective path against the affine one for variant 8
+// (at most 1.5), and variant 15 (texture, colour, light, depth) against the
+// texel copy (at most 4).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "softrender/batches.h"
 #include "softrender/matrix_stack.h"
 #include "softrender/render_context.h"
@@ -111,11 +120,43 @@ void TriangleRate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (vertices / 3));
 }
 
+// The screen quad's texture coordinates stepped as the affine path steps
+// them: u grows by one texture width every 64 pixels across, v likewise down.
+void TexelCopySpan(benchmark::State& state) {
+    Screen screen;
+    std::uint32_t width = 64, height = 64, du = 1024, dv = 0, rowStep = 1024;
+    // Unknown to the compiler, as the engine's are: no constant folding.
+    benchmark::DoNotOptimize(width);
+    benchmark::DoNotOptimize(height);
+    benchmark::DoNotOptimize(du);
+    benchmark::DoNotOptimize(dv);
+    const std::uint16_t* texels = screen.texture.data();
+    for (auto _ : state) {
+        for (int y = 0; y < kHeight; ++y) {
+            std::uint16_t* row = screen.colour.data() + y * kWidth;
+            std::uint32_t u = 0, v = static_cast<std::uint32_t>(y) * rowStep;
+            for (int x = 0; x < kWidth; ++x) {
+                row[x] = texels[((v >> 16) & (height - 1)) * width + ((u >> 16) & (width - 1))];
+                u += du;
+                v += dv;
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
 BENCHMARK(PlainFill);
+BENCHMARK(TexelCopySpan);
 BENCHMARK(FillRate)->DenseRange(0, 15);
 BENCHMARK(TriangleRate)->DenseRange(0, 15);
 BENCHMARK(PerspectiveFill)->DenseRange(0, 15);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchratio::Run(argc, argv,
+                           {{"variant 8 / texel copy", "FillRate/8", "TexelCopySpan"},
+                            {"perspective / affine (variant 8)", "PerspectiveFill/8", "FillRate/8"},
+                            {"variant 15 / texel copy", "FillRate/15", "TexelCopySpan"}});
+}

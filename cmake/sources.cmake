@@ -186,7 +186,8 @@ set(PLATFORM_WINCE_SOURCES
 set(HOST_COMMON_SOURCES
   host/common/frame_png.cpp
   host/common/frame_settings.cpp
-  host/common/frame_script.cpp)
+  host/common/frame_script.cpp
+  host/common/setting_values.cpp)
 
 # The sleeping role over POSIX, for the programs on plain Linux host layers
 # (the handheld and the desktop; the pocket device sleeps through its own

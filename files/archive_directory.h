@@ -7,12 +7,17 @@
 // size, little-endian) ended by a zero length byte, and the members' stored
 // bytes.  Every number read here is checked against the file before it is
 // used: nothing is read or allocated past what the file actually holds.
+//
+// Reads go to the file's descriptor at their positions (pread), never through
+// the stdio buffer, so a lookup costs one status query and a read for the
+// trailer, one for the directory (more only for a long one) and one for the
+// member.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
 
 enum class ArchiveLookup {
     Found,     // the member's entry was read
@@ -21,10 +26,18 @@ enum class ArchiveLookup {
 };
 
 struct ArchiveEntry {
-    std::string name;     // as stored, in its own letter case
-    std::int32_t offset;  // as stored
-    std::int32_t size;    // stored bytes
-    std::int64_t start;   // where the stored bytes begin, from the file's start
+    std::string name;          // as stored, in its own letter case
+    std::int32_t offset;       // as stored
+    std::int32_t size;         // stored bytes
+    std::int64_t start;        // where the stored bytes begin, from the file's start
+    std::int64_t archiveSize;  // the archive's size when the entry was found
+};
+
+// A member's stored bytes; the buffer is not cleared before they are read
+// into it.
+struct StoredBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
 };
 
 // Finds the first directory entry whose name equals wanted without regard to
@@ -32,8 +45,8 @@ struct ArchiveEntry {
 ArchiveLookup FindArchiveEntry(std::FILE* archive, const char* wanted, ArchiveEntry& entry);
 
 // Reads an entry's stored bytes from the archive it was found in; false when
-// they do not lie inside the file.
-bool ReadArchiveMember(std::FILE* archive, const ArchiveEntry& entry, std::vector<std::uint8_t>& stored);
+// they do not lie inside the file or cannot be read whole.
+bool ReadArchiveMember(std::FILE* archive, const ArchiveEntry& entry, StoredBytes& stored);
 
 // The trailer: the magic, then the signed 32-bit directory offset.
 inline constexpr char kArchiveMagic[3] = {'v', 'd', 'L'};

@@ -39,12 +39,20 @@ bool OpensForReading(const char* name) {
 
 // Looks the name up as written, then its last component among the entries of
 // its folder.  With log set it writes the resolver's lines as it goes; the
-// quiet form serves checks that must not show in the log.
-bool ResolveNoCase(const char* written, std::string& result, bool log) {
+// quiet form serves checks that must not show in the log.  With opened given,
+// a name that opens as written is kept open there (a caller that opens the
+// result anyway saves opening the same file twice); otherwise null.
+bool ResolveNoCase(const char* written, std::string& result, bool log, std::FILE** opened = nullptr) {
     log = log && build::kLogNameLookups;
     const std::string host = HostName(written);
     const char* name = host.c_str();
-    if (OpensForReading(name)) {
+    if (opened) {
+        *opened = std::fopen(name, "rb");
+        if (*opened) {
+            result = name;
+            return true;
+        }
+    } else if (OpensForReading(name)) {
         result = name;
         return true;
     }
@@ -113,9 +121,10 @@ int GetNoCaseName4Input(const char* name, BasicString& output) {
 }
 
 std::FILE* OpenForReadingNoCase(const char* name) {
-    BasicString resolved;
-    if (!GetNoCaseName4Input(name, resolved)) return nullptr;
-    return std::fopen(resolved.CStr(), "rb");
+    std::string resolved;
+    std::FILE* opened = nullptr;
+    if (!ResolveNoCase(name, resolved, true, &opened)) return nullptr;
+    return opened ? opened : std::fopen(resolved.c_str(), "rb");
 }
 
 std::FILE* OpenFileForReading(const char* name) { return OpenForReadingNoCase(name); }

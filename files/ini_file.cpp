@@ -38,8 +38,10 @@ std::int32_t FindKey(const IniKeyArray& keys, const char* key) {
     return -1;
 }
 
-// One line of an INI file, added to the pending section or closing it.
-void ParseLine(const std::string& line, IniSection& pending, GrowArray<IniSection>& sections) {
+// One line of an INI file, added to the pending section or closing it.  The
+// line ends at its first NUL byte, as a text does: what follows is not read.
+void ParseLine(const std::string& whole, IniSection& pending, GrowArray<IniSection>& sections) {
+    const std::string line = whole.substr(0, whole.find('\0'));
     std::size_t i = SkipBlanks(line, 0);
     if (i == line.size() || line[i] == ';') return;
     if (line[i] == '[') {

@@ -1,6 +1,7 @@
 // The line file: selection with write-back, puts and gets by line number.
 #include "files/line_file.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,14 @@
 namespace {
 
 bool LineNumberInRange(int line) { return static_cast<unsigned>(line) < LineFile::kLines; }
+
+// The line number of a command: truncated toward zero; NaN is no line at all
+// (the plain conversion would take it as line 0), so it becomes -1, which is
+// out of range as every negative number is.
+int LineNumber(BasicNumber line) {
+    if (std::isnan(static_cast<double>(line))) return -1;
+    return conv::ToInt(static_cast<double>(line));
+}
 
 }  // namespace
 
@@ -84,11 +93,11 @@ void LineFilePut(const char* name, int line, const char* text) {
 }
 
 void LineFilePutText(const BasicString& name, BasicNumber line, const BasicString& text) {
-    LineFilePut(name.CStr(), conv::ToInt(static_cast<double>(line)), text.CStr());
+    LineFilePut(name.CStr(), LineNumber(line), text.CStr());
 }
 
 void LineFilePutNumber(const BasicString& name, BasicNumber line, BasicNumber value) {
-    LineFilePut(name.CStr(), conv::ToInt(static_cast<double>(line)), NumberToString(static_cast<double>(value)).CStr());
+    LineFilePut(name.CStr(), LineNumber(line), NumberToString(static_cast<double>(value)).CStr());
 }
 
 void LineFileGet(const char* name, int line, BasicString& output) {
@@ -113,7 +122,7 @@ void LineFileGet(const char* name, int line, BasicString& output) {
 
 BasicString CmdLineFileGet(const BasicString& name, BasicNumber line) {
     BasicString out;
-    LineFileGet(name.CStr(), conv::ToInt(static_cast<double>(line)), out);
+    LineFileGet(name.CStr(), LineNumber(line), out);
     return out;
 }
 

@@ -64,11 +64,11 @@ bool OpensForReading(const char* name) {
 // Unpacks the member found in the archive and writes it to a new file in the
 // record's private folder; the file's name, or the empty text.
 BasicString ExtractMember(MediaArchive& archive, std::FILE* file, const ArchiveEntry& entry) {
-    std::vector<std::uint8_t> stored;
+    StoredBytes stored;
     if (!IsPlainFileName(entry.name) || !ReadArchiveMember(file, entry, stored)) return BasicString();
     ArchiveCodec codec;
     codec.mode = ArchiveCodec::kLzoMode;
-    codec.Decode(stored.data(), static_cast<std::int32_t>(stored.size()));
+    codec.Decode(stored.data.get(), static_cast<std::int32_t>(stored.size));
     if (codec.Failed()) return BasicString();
 
     if (archive.tempFolder.Length() == 0) archive.tempFolder = MakePrivateTempFolder();

@@ -3,12 +3,15 @@
 //
 // The engine has no main loop: the program calls the frame flip once per frame,
 // and PresentFrame shows the finished back buffer, prepares the next one from
-// background slot 0 and then busy-waits until the frame deadline.  The wait
-// comes after the flip, so a frame is shown the moment it is finished and the
-// wait holds back the start of the next; the screen's wait step runs on every
-// pass of the wait (a window's message pump where there is one).  Opening the
-// screen answers 0 when the display could not be opened.  Deadlines advance by
-// whole periods: missed frames are skipped, never caught up.
+// background slot 0 and then waits until the frame deadline: it sleeps while
+// more than 2 ms remain (so that a game at 15 frames a second does not keep a
+// processor busy) and spins for the rest, so the deadlines stay those of a
+// busy wait.  The wait comes after the flip, so a frame is shown the moment it
+// is finished and the wait holds back the start of the next; the screen's
+// wait step runs on every pass of the wait (a window's message pump where
+// there is one).  Opening the screen answers 0 when the display could not be
+// opened.  Deadlines advance by whole periods: missed frames are skipped,
+// never caught up.
 #include <algorithm>
 
 #include "gfx2d/opengl_revovavi.h"
@@ -51,7 +54,8 @@ double OpenGLRevovavi::PresentFrame() {
         std::fill(screen.depthBuffer, screen.depthBuffer + screen.width * screen.height,
                   static_cast<std::uint16_t>(0xFFFF));
     const double entry = ClockMs();
-    const double now = SpinUntilAfter(frameDeadline, &ScreenWaitStep);
+    // Sleeps while more than 2 ms remain, then spins to the deadline.
+    const double now = WaitUntilAfter(frameDeadline, &ScreenWaitStep);
     frameDeadline = NextFrameDeadline(frameDeadline, framePeriod, now);
     return (now - entry) + 1.0;
 }

@@ -3,6 +3,7 @@
 #include "gfx2d/surface565.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "gfx2d/colour565.h"
@@ -106,6 +107,97 @@ void Surface565::Blit(int x, int y, int sx1, int sy1, int sx2, int sy2) const {
     }
 }
 
+namespace {
+
+// Whether any of the n pixels equals the key; the whole row is read, without
+// stopping early, so the test runs as wide operations.
+bool RowHoldsKey(const std::uint16_t* row, std::int64_t n, std::uint16_t key) {
+    std::uint16_t found = 0;  // 16 bits wide, like the pixels: a plain compare-and-or
+    for (std::int64_t i = 0; i < n; ++i) found |= static_cast<std::uint16_t>(row[i] == key ? 0xFFFF : 0);
+    return found != 0;
+}
+
+// The horizontal part of a stretch, worked out once per blit from the source
+// column of each destination column: pieces that copy source pixels one to
+// one, pieces that write each source pixel twice (the usual two-fold stretch)
+// and pieces that pick their pixels one by one.  A row stretched through the
+// pieces is exactly the row the column table gives; the first two kinds run as
+// wide copies instead of one lookup per pixel.
+class RowStretch {
+public:
+    explicit RowStretch(const std::vector<std::int32_t>& columns) : columns_(columns) {
+        const std::size_t n = columns.size();
+        std::size_t i = 0;
+        while (i < n) {
+            std::size_t run = 1;  // destination pixels showing this source pixel
+            while (i + run < n && columns[i + run] == columns[i]) ++run;
+            const Kind kind = run == 1 ? kCopy : run == 2 ? kDouble : kPick;
+            Piece* last = pieces_.empty() ? nullptr : &pieces_.back();
+            const bool follows = last && last->kind == kind && kind != kPick &&
+                                 last->source + last->sources == columns[i];
+            if (follows) {
+                ++last->sources;
+            } else if (kind == kPick && last && last->kind == kPick) {
+                last->count += static_cast<std::int32_t>(run);
+            } else {
+                pieces_.push_back({kind, static_cast<std::int32_t>(i), columns[i], 1, static_cast<std::int32_t>(run)});
+            }
+            i += run;
+        }
+        // Short copies and doubles cost more as pieces than as picks (a
+        // shrinking stretch makes a piece of every pixel): they join the
+        // picks around them.
+        std::vector<Piece> merged;
+        for (Piece p : pieces_) {
+            if (p.kind != kPick && p.sources < kShortestPiece) {
+                p.count = p.kind == kDouble ? 2 * p.sources : p.sources;
+                p.kind = kPick;
+            }
+            if (p.kind == kPick && !merged.empty() && merged.back().kind == kPick)
+                merged.back().count += p.count;
+            else
+                merged.push_back(p);
+        }
+        pieces_ = std::move(merged);
+    }
+
+    void Stretch(const std::uint16_t* source, std::uint16_t* out) const {
+        for (const Piece& p : pieces_) {
+            std::uint16_t* to = out + p.first;
+            const std::uint16_t* from = source + p.source;
+            switch (p.kind) {
+                case kCopy:
+                    std::memcpy(to, from, static_cast<std::size_t>(p.sources) * sizeof *to);
+                    break;
+                case kDouble:
+                    for (std::int32_t k = 0; k < p.sources; ++k) {
+                        to[2 * k] = from[k];
+                        to[2 * k + 1] = from[k];
+                    }
+                    break;
+                case kPick:
+                    for (std::int32_t k = 0; k < p.count; ++k) to[k] = source[columns_[p.first + k]];
+                    break;
+            }
+        }
+    }
+
+private:
+    static constexpr std::int32_t kShortestPiece = 4;
+    enum Kind { kCopy, kDouble, kPick };
+    struct Piece {
+        Kind kind;
+        std::int32_t first;    // first destination column
+        std::int32_t source;   // first source column (copies and doubles)
+        std::int32_t sources;  // source pixels (copies and doubles)
+        std::int32_t count;    // destination pixels (picks)
+    };
+    const std::vector<std::int32_t>& columns_;
+    std::vector<Piece> pieces_;
+};
+
+}  // namespace
+
 void Surface565::BlitScaled(int ix1, int iy1, int ix2, int iy2) const {
     if (!pixels) return;
     const ScreenDevice& screen = Screen();
@@ -124,10 +216,31 @@ void Surface565::BlitScaled(int ix1, int iy1, int ix2, int iy2) const {
         columns[static_cast<std::size_t>(i - skipX)] = static_cast<std::int32_t>((i * width * fx) >> 16);
     const bool blended = screen.blendValue != 0;
     const std::size_t n = columns.size();
+    // A row that writes every pixel (no blending, and no key pixel in its
+    // source row) depends on its source row alone: the next destination row
+    // stretched from the same source row is a copy of it.  Whether a source
+    // row holds the key is read from its pixels, not from its row flag, which
+    // some pictures leave clear for pixels that only turned into the key when
+    // they became RGB565.
+    const std::uint16_t* lastWholeSource = nullptr;
+    const std::uint16_t* lastWholeRow = nullptr;
+    const RowStretch stretch(columns);
     for (std::int64_t j = skipY; j < endY; ++j) {
         const std::uint16_t* srcRow = pixels + ((j * height * fy) >> 16) * width;
         std::uint16_t* dst =
             screen.backBuffer + (y1 + j + screen.originY) * screen.width + x1 + skipX + screen.originX;
+        if (!blended && srcRow == lastWholeSource) {
+            std::memcpy(dst, lastWholeRow, n * sizeof *dst);
+            lastWholeRow = dst;
+            continue;
+        }
+        if (!blended && (!keyUsed || !RowHoldsKey(srcRow, width, key))) {
+            lastWholeSource = srcRow;
+            lastWholeRow = dst;
+            stretch.Stretch(srcRow, dst);
+            continue;
+        }
+        lastWholeSource = nullptr;
         if (blended) {
             // The key test ignores whether the picture has key pixels.
             for (std::size_t i = 0; i < n; ++i)
@@ -171,16 +284,17 @@ void Surface565::CaptureScreen(int x1, int y1, int x2, int y2, std::uint32_t col
     keyUsed = partial ? 1 : 0;
     const std::int64_t c0 = std::max<std::int64_t>(-x1, 0), c1 = std::min<std::int64_t>(x1 + w, cw) - x1;
     const std::int64_t r0 = std::max<std::int64_t>(-y1, 0), r1 = std::min<std::int64_t>(y1 + h, ch) - y1;
+    // Whole rows: a copy, then a test for the key that reads the row without
+    // stopping early, so both run as wide operations.
     for (std::int64_t r = r0; r < r1; ++r) {
         const std::uint16_t* src =
             screen.backBuffer + (y1 + r + screen.originY) * screen.width + x1 + screen.originX;
         std::uint16_t* dst = pixels + r * w;
-        for (std::int64_t c = c0; c < c1; ++c) {
-            dst[c] = src[c];
-            if (src[c] == key) {
-                rowFlags[r] = 1;
-                keyUsed = 1;
-            }
+        if (c1 <= c0) continue;
+        std::memcpy(dst + c0, src + c0, static_cast<std::size_t>(c1 - c0) * sizeof *dst);
+        if (RowHoldsKey(src + c0, c1 - c0, key)) {
+            rowFlags[r] = 1;
+            keyUsed = 1;
         }
     }
     if (!keyUsed) key = 0xFFFF;

@@ -1,10 +1,14 @@
 // The engine clock and its replaceable source.
 #include "runtime/engine_clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
+
+#include "host/common/setting_values.h"
 
 namespace {
 
@@ -14,6 +18,15 @@ public:
         timespec ts{};
         clock_gettime(CLOCK_MONOTONIC, &ts);
         return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1.0e6;
+    }
+    void Sleep(double ms) override {
+        if (!(ms > 0.0)) return;
+        const double ns = std::min(ms, 1.0e9) * 1.0e6;
+        timespec ts{};
+        ts.tv_sec = static_cast<time_t>(ns / 1.0e9);
+        ts.tv_nsec = static_cast<long>(ns - static_cast<double>(ts.tv_sec) * 1.0e9);
+        // An interrupted sleep ends early; the caller reads the clock again.
+        ::nanosleep(&ts, nullptr);
     }
 };
 
@@ -27,11 +40,8 @@ double g_baseMs = 0.0;
 ClockSource* DefaultSource() {
     static std::unique_ptr<ClockSource> fromEnvironment = [] {
         std::unique_ptr<ClockSource> c;
-        if (const char* pinned = std::getenv("GAME_CLOCK_MS"); pinned && *pinned) {
-            char* end = nullptr;
-            double start = std::strtod(pinned, &end);
-            if (end != pinned && std::isfinite(start)) c = std::make_unique<PinnedClock>(start);
-        }
+        // A bad GAME_CLOCK_MS ends the program with a message.
+        if (std::optional<double> start = hostcommon::PinnedClockSetting()) c = std::make_unique<PinnedClock>(*start);
         return c;
     }();
     return fromEnvironment ? fromEnvironment.get() : &SystemClock();
@@ -79,6 +89,22 @@ double SpinUntilAfter(double deadlineMs, void (*waitStep)()) {
         now = ClockMs();
     }
     return now;
+}
+
+double WaitUntilAfter(double deadlineMs, void (*waitStep)()) {
+    double now = ClockMs();
+    while (deadlineMs - now > kSleepMarginMs) {
+        double sleep = deadlineMs - now - kSleepMarginMs;
+        if (waitStep) {
+            waitStep();
+            sleep = std::min(sleep, kWaitStepSliceMs);
+        }
+        CurrentClock().Sleep(sleep);
+        const double later = ClockMs();
+        if (!(later > now)) break;  // the clock stands still while sleeping
+        now = later;
+    }
+    return SpinUntilAfter(deadlineMs, waitStep);
 }
 
 double SpinUntilReached(double targetMs) {

@@ -19,9 +19,12 @@ public:
     // Called from inside a busy wait that spins until NowMs() exceeds target.
     // The system clock ignores it; a pinned clock jumps just past the target.
     virtual void SpinPast(double targetMs) { (void)targetMs; }
+    // Lets about ms milliseconds pass without using the processor (the system
+    // clock sleeps; the pinned clock only moves in waits, so it does nothing).
+    virtual void Sleep(double ms) { (void)ms; }
 };
 
-// The monotonic system clock.
+// The monotonic system clock; its Sleep sleeps.
 ClockSource& SystemClock();
 
 // A clock that reads a fixed time until it is set or a wait moves it on.
@@ -58,6 +61,18 @@ void ClockSpinHint(double targetMs);
 double SpinUntilAfter(double deadlineMs, void (*waitStep)() = nullptr);
 // Busy-waits until ClockMs() >= targetMs; returns the last reading.
 double SpinUntilReached(double targetMs);
+
+// The frame limiter's wait: returns, as SpinUntilAfter does, once ClockMs() >
+// deadlineMs, with the last reading; but while more than kSleepMarginMs
+// remain it sleeps instead of spinning, so a waiting program leaves the
+// processor alone, and it spins only the rest, so the deadline is kept to the
+// clock's resolution.  waitStep, when given, runs on every pass, and the
+// sleeps between its runs are then at most kWaitStepSliceMs long (a window's
+// messages keep flowing).  A clock that does not move while sleeping (the
+// pinned one) is spun on as before.
+inline constexpr double kSleepMarginMs = 2.0;
+inline constexpr double kWaitStepSliceMs = 2.0;
+double WaitUntilAfter(double deadlineMs, void (*waitStep)() = nullptr);
 
 // The frame limiter's next deadline after the frame that ended at now: the
 // deadline moved on by one period, then by whole periods while now is past it,

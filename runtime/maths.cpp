@@ -74,7 +74,9 @@ std::uint32_t IsaacSeed(std::uint32_t seed) {
 }
 
 BasicNumber CmdRandom(BasicNumber n) {
-    if (!(n > 0)) return 0;  // also NaN
+    if (n <= 0) return 0;
+    // NaN is not <= 0: it runs its round like any other call (so the sequence
+    // of later calls is the same), and as unsigned it is 0, so it answers 0.
     std::uint32_t r = IsaacGenerate();
     // n as unsigned plus one, in 64 bits: 2^32 - 1 and above give the whole word.
     std::uint64_t m = static_cast<std::uint64_t>(conv::ToUInt(static_cast<double>(n))) + 1;
@@ -113,9 +115,14 @@ BasicNumber CmdAbs(BasicNumber x) { return x < 0 ? -x : x; }
 
 BasicNumber CmdBoxCollision(BasicNumber x1, BasicNumber y1, BasicNumber w1, BasicNumber h1,
                             BasicNumber x2, BasicNumber y2, BasicNumber w2, BasicNumber h2) {
+    // std::min and std::max are not symmetric when one side is NaN, so a NaN end
+    // (a NaN argument, or an infinite one whose span end is inf - inf) would
+    // answer by the order of the rectangles: NaN anywhere never meets.
     auto meets = [](BasicNumber p1, BasicNumber s1, BasicNumber p2, BasicNumber s2) {
-        BasicNumber lo1 = std::min(p1, p1 + s1), hi1 = std::max(p1, p1 + s1);
-        BasicNumber lo2 = std::min(p2, p2 + s2), hi2 = std::max(p2, p2 + s2);
+        const BasicNumber e1 = p1 + s1, e2 = p2 + s2;
+        if (std::isnan(p1) || std::isnan(e1) || std::isnan(p2) || std::isnan(e2)) return false;
+        BasicNumber lo1 = std::min(p1, e1), hi1 = std::max(p1, e1);
+        BasicNumber lo2 = std::min(p2, e2), hi2 = std::max(p2, e2);
         return std::max(lo1, lo2) <= std::min(hi1, hi2);
     };
     return (meets(x1, w1, x2, w2) && meets(y1, h1, y2, h2)) ? 1 : 0;

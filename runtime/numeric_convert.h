@@ -11,11 +11,12 @@
 namespace conv {
 
 // Truncate toward zero into int32, saturating; NaN gives 0.
+// (The one test of the common case fails for NaN too; the game converts its
+// numbers this way many times a frame.)
 inline std::int32_t ToInt(double v) noexcept {
+    if (v > -2147483649.0 && v < 2147483648.0) return static_cast<std::int32_t>(v);
     if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
+    return v > 0 ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min();
 }
 
 // Truncate toward zero into uint32; values below 1 and NaN give 0, values of

@@ -22,47 +22,6 @@ namespace {
 // Set up with the render context, before main.
 const bool g_trigReady = (InitTrigConstants(), true);
 
-// The index of the seed entry: the three bits below the leading one bit of m
-// (0 when m has fewer than three bits below it).
-unsigned SeedIndex(std::uint32_t m, int leadingZeros) {
-    if (leadingZeros > 28) return 0;
-    return (m >> (28 - leadingZeros)) & 7u;
-}
-
-// 2^(z+1) / (1 + i/8): the reciprocal of m to about three bits, in 16.16.
-std::int64_t ReciprocalSeedOf(std::uint32_t m, int z) {
-    std::int64_t s = static_cast<std::int64_t>(kReciprocalSeed[SeedIndex(m, z)]) << 2;
-    if (z <= 16) return s >> (16 - z);
-    return s << (z - 16);
-}
-
-// Splits x into sign and magnitude; false when x has no usable reciprocal
-// (then result holds the saturated answer).
-bool ReciprocalOperand(Fixed x, bool& negative, std::uint32_t& m, Fixed& result) {
-    negative = x < 0;
-    m = negative ? 0u - static_cast<std::uint32_t>(x) : static_cast<std::uint32_t>(x);
-    if (m >= 4) return true;
-    result = (negative && m != 0) ? -kFixedMax : kFixedMax;
-    return false;
-}
-
-// The seed refined by two Newton steps, each t = 2 - m s and s = s t, with t
-// carried in fractionBits bits (16 or 24).
-Fixed ReciprocalByNewton(Fixed x, int fractionBits) {
-    bool negative;
-    std::uint32_t m;
-    Fixed saturated;
-    if (!ReciprocalOperand(x, negative, m, saturated)) return saturated;
-    std::int64_t s = ReciprocalSeedOf(m, CountLeadingZeros(m));
-    const std::int64_t two = std::int64_t{2} << fractionBits;
-    for (int step = 0; step < 2; ++step) {
-        std::int64_t t = two - ((static_cast<std::int64_t>(m) * s) >> (32 - fractionBits));
-        s = (s * t) >> fractionBits;
-    }
-    Fixed r = static_cast<Fixed>(s);
-    return negative ? -r : r;
-}
-
 Fixed SineOfTurnFraction(Fixed angle, std::int32_t phase) {
     std::int64_t a = angle;
     while (a < 0) a += gTwoPi;
@@ -82,18 +41,13 @@ Fixed FloatToFixed(float value) { return conv::ToInt(static_cast<double>(value *
 
 int CountLeadingZeros(std::uint32_t value) { return std::countl_zero(value); }
 
-Fixed FixedReciprocal(Fixed x) { return ReciprocalByNewton(x, 16); }
-
-// The correction factor carried in 8.24 instead of 16.16.
-Fixed FixedReciprocalPrecise(Fixed x) { return ReciprocalByNewton(x, 24); }
-
 Fixed FixedInvSqrt(Fixed x) {
     // Negative values have no root; they answer like 0.
     if (x <= 0) return kFixedMax;
     if (x == kFixedOne) return kFixedOne;
     const std::uint32_t ux = static_cast<std::uint32_t>(x);
     const int z = CountLeadingZeros(ux);
-    const std::int64_t s0 = static_cast<std::int64_t>(kInvSqrtSeed[SeedIndex(ux, z)]) << 1;
+    const std::int64_t s0 = static_cast<std::int64_t>(kInvSqrtSeed[detail::SeedIndex(ux, z)]) << 1;
     const int e = z - 16;
     std::int64_t s = e > 0 ? s0 << ((e >> 1) + (e & 1)) : s0 >> ((-e) >> 1);
     if (e & 1) s = (s * 46340) >> 16;  // 65536 / sqrt(2)

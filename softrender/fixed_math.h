@@ -10,6 +10,7 @@
 // per vertex or per pixel.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace swr {
@@ -59,11 +60,41 @@ inline constexpr Fixed FixedMul(Fixed a, Fixed b) {
 // Leading zero bits of a non-zero 32-bit value.
 int CountLeadingZeros(std::uint32_t value);
 
+namespace detail {
+
+// The index of a seed entry: the three bits below the leading one bit of m
+// (0 when m has fewer than three bits below it).
+inline unsigned SeedIndex(std::uint32_t m, int leadingZeros) {
+    return leadingZeros > 28 ? 0u : (m >> (28 - leadingZeros)) & 7u;
+}
+
+// The seed read from the table and refined by two Newton steps, each
+// t = 2 - m s and s = s t, with t carried in fractionBits bits (16 or 24).
+// Inline: the perspective spans take a reciprocal every 16 pixels.
+inline Fixed ReciprocalByNewton(Fixed x, int fractionBits) {
+    const bool negative = x < 0;
+    const std::uint32_t m = negative ? 0u - static_cast<std::uint32_t>(x) : static_cast<std::uint32_t>(x);
+    if (m < 4) return (negative && m != 0) ? -kFixedMax : kFixedMax;
+    const int z = std::countl_zero(m);
+    // The seed 2^(z+1) / (1 + i/8) in 16.16: the reciprocal to about three bits.
+    const std::int64_t seed = static_cast<std::int64_t>(kReciprocalSeed[SeedIndex(m, z)]) << 2;
+    std::int64_t s = z <= 16 ? seed >> (16 - z) : seed << (z - 16);
+    const std::int64_t two = std::int64_t{2} << fractionBits;
+    for (int step = 0; step < 2; ++step) {
+        const std::int64_t t = two - ((static_cast<std::int64_t>(m) * s) >> (32 - fractionBits));
+        s = (s * t) >> fractionBits;
+    }
+    const Fixed r = static_cast<Fixed>(s);
+    return negative ? -r : r;
+}
+
+}  // namespace detail
+
 // 1/x.  0 gives 0x7FFFFFFF; magnitudes below 4 (1/16384), whose reciprocal does
 // not fit 16.16, saturate to 0x7FFFFFFF with the sign of x.
-Fixed FixedReciprocal(Fixed x);
+inline Fixed FixedReciprocal(Fixed x) { return detail::ReciprocalByNewton(x, 16); }
 // 1/x with the Newton correction carried in 8.24; same scale and limits.
-Fixed FixedReciprocalPrecise(Fixed x);
+inline Fixed FixedReciprocalPrecise(Fixed x) { return detail::ReciprocalByNewton(x, 24); }
 // 1/sqrt(x) for x > 0; 0 gives 0x7FFFFFFF, 1.0 gives exactly 1.0.
 Fixed FixedInvSqrt(Fixed x);
 // sqrt(x) by Heron steps on FixedReciprocal.

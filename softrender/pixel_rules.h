@@ -43,6 +43,14 @@ inline constexpr int VaryingCount(int i) {
     return 2 * ((i >> 3) & 1) + 3 * ((i >> 2) & 1) + ((i >> 1) & 1);
 }
 
+// Where each row t of a width x height texture starts, counted as the texel
+// fetch counts rows (t = 0 is the last row in memory): (height - 1 - t) x
+// width.  The fetch's row is ((height - 1) x v) >> 16 in 32 bits, so below
+// 65536 whatever the height, and the table has at most that many rows.  The
+// table of the size asked for last is kept; the pointer stays valid until a
+// texture of another size is asked for.
+const std::size_t* TextureRowStarts(std::uint32_t width, std::uint32_t height);
+
 // Where pixels go and where texels come from, read from the render context
 // once per primitive.
 struct PixelTarget {
@@ -56,9 +64,19 @@ struct PixelTarget {
     std::uint32_t textureHeight = 0;
     std::uint16_t colourKey = 0;
     bool colourKeyEnabled = false;
+    // TextureRowStarts of the texture: the fetch looks its rows up instead of
+    // multiplying per texel.
+    const std::size_t* rowStarts = nullptr;
 
     // A texture smaller than one texel counts as none.
     bool HasTexture() const { return texels && textureWidth >= 1 && textureHeight >= 1; }
+    // Binds a texture of at least one texel, with its row table.
+    void SetTexture(const std::uint16_t* pixels, std::uint32_t width, std::uint32_t height) {
+        texels = pixels;
+        textureWidth = width;
+        textureHeight = height;
+        rowStarts = TextureRowStarts(width, height);
+    }
 };
 
 // The texel at 16.16 coordinates (u, v): only the fractions address the
@@ -68,8 +86,7 @@ inline std::uint16_t FetchTexel(const PixelTarget& t, std::int32_t u, std::int32
     std::uint32_t vs = static_cast<std::uint32_t>(v) & 0xFFFFu;
     std::uint32_t column = ((t.textureWidth - 1) * us) >> 16;
     std::uint32_t row = ((t.textureHeight - 1) * vs) >> 16;
-    std::size_t index = static_cast<std::size_t>(t.textureHeight - 1 - row) * t.textureWidth + column;
-    return t.texels[index];
+    return t.texels[t.rowStarts[row] + column];
 }
 
 // The light level of a 16.16 light varying: its integer part, limited to 0..255.
@@ -111,12 +128,16 @@ inline std::uint16_t ModulateTexel(std::uint16_t texel, std::int32_t r, std::int
 }
 
 // A texel modulated by a vertex colour into 8-bit channels, scaled by the light.
+// The channels are taken out of the texel already scaled (R5 x 8 is the texel's
+// bits 11..15 moved to bits 3..7, and so on), which is the same number.
 inline std::uint16_t LitModulatedTexel(std::uint16_t texel, std::int32_t r, std::int32_t g, std::int32_t b,
                                        std::uint32_t e) {
-    std::uint32_t r5 = texel >> 11, g6 = (texel >> 5) & 63u, b5 = texel & 31u;
-    std::uint32_t rr = (static_cast<std::uint32_t>(r) * r5 * 8u) >> 16;
-    std::uint32_t gg = (static_cast<std::uint32_t>(g) * g6 * 4u) >> 16;
-    std::uint32_t bb = (static_cast<std::uint32_t>(b) * b5 * 8u) >> 16;
+    const std::uint32_t r8 = (static_cast<std::uint32_t>(texel) >> 8) & 0xF8u;   // R5 x 8
+    const std::uint32_t g4 = (static_cast<std::uint32_t>(texel) >> 3) & 0xFCu;   // G6 x 4
+    const std::uint32_t b8 = (static_cast<std::uint32_t>(texel) << 3) & 0xF8u;   // B5 x 8
+    std::uint32_t rr = (static_cast<std::uint32_t>(r) * r8) >> 16;
+    std::uint32_t gg = (static_cast<std::uint32_t>(g) * g4) >> 16;
+    std::uint32_t bb = (static_cast<std::uint32_t>(b) * b8) >> 16;
     return Pack565((e * rr) >> 11, (e * gg) >> 10, (e * bb) >> 11);
 }
 

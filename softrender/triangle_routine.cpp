@@ -30,9 +30,13 @@ namespace swr {
 namespace {
 
 // One row of the affine path, filled here.
+// Both row routines work on a copy of the target made inside them: the pixel
+// stores could otherwise reach the record the target lives in, and every
+// pixel would read its buffer pointers and colour key from memory again.
 template <ShaderIndex I>
-inline void AffineRow(const PixelTarget& t, const ClipBounds& clip, const Edge& left, const Edge& right) {
+inline void AffineRow(const PixelTarget& target, const ClipBounds& clip, const Edge& left, const Edge& right) {
     using S = SlotSet<I, false>;
+    const PixelTarget t = target;
     std::int32_t xs = left.x;
     const std::int32_t xe = std::min(right.x, clip.x1);
     std::int32_t v[kSlotCount] = {};
@@ -64,9 +68,10 @@ inline void AffineRow(const PixelTarget& t, const ClipBounds& clip, const Edge& 
 
 // The span of the perspective path.
 template <ShaderIndex I>
-void PerspectiveSpan(const PixelTarget& t, const Edge& left, const Edge& right, std::int32_t clipX0,
+void PerspectiveSpan(const PixelTarget& target, const Edge& left, const Edge& right, std::int32_t clipX0,
                      std::int32_t clipX1) {
     using S = SlotSet<I, true>;
+    const PixelTarget t = target;
     using V = Variant<I>;
     const Gradients& g = *left.gradients;
     const std::int32_t end = std::min(right.x, clipX1);
@@ -86,7 +91,20 @@ void PerspectiveSpan(const PixelTarget& t, const Edge& left, const Edge& right, 
     std::int32_t cur[kSlotCount] = {};
     std::int32_t step[kSlotCount] = {};
 
-    // Exact values at the start of a piece of n pixels and the steps across it.
+    // The exact values of the varyings at the start of the current piece
+    // (first evaluated at the span's start; afterwards the far end of the
+    // block before, which is the same number: the same 1/w and the same
+    // premultiplied values) and at its far end n pixels on.
+    std::int32_t start[kMaxVaryings] = {};
+    std::int32_t far[kMaxVaryings] = {};
+    auto evaluateFarEnd = [&](std::int32_t n) {
+        if constexpr (V::kVaryings > 0) {
+            const std::int32_t w1 = FixedReciprocal(WrapAdd(q[kSlotW], WrapMul(n, g.dx[kSlotW])));
+            for (int j = 0; j < V::kVaryings; ++j)
+                far[j] = FixedMul(w1, WrapAdd(q[kSlotVarying + j], WrapMul(n, g.dx[kSlotVarying + j])));
+        }
+    };
+    // The values at the piece's first pixel and the steps across its n pixels.
     auto setupPiece = [&](std::int32_t n, std::int32_t lengthReciprocal) {
         const bool block = n == 16;
         if constexpr (V::kDepth) {
@@ -94,20 +112,16 @@ void PerspectiveSpan(const PixelTarget& t, const Edge& left, const Edge& right, 
             const std::int32_t rise = WrapMul(n, g.dx[kSlotZ]);
             step[kSlotZ] = block ? rise / 16 : FixedMul(rise, lengthReciprocal);
         }
-        if constexpr (V::kVaryings > 0) {
-            const std::int32_t w0 = FixedReciprocal(q[kSlotW]);
-            const std::int32_t w1 = FixedReciprocal(WrapAdd(q[kSlotW], WrapMul(n, g.dx[kSlotW])));
-            for (int j = 0; j < V::kVaryings; ++j) {
-                const int s = kSlotVarying + j;
-                const std::int32_t a0 = FixedMul(w0, q[s]);
-                const std::int32_t a1 = FixedMul(w1, WrapAdd(q[s], WrapMul(n, g.dx[s])));
-                const std::int32_t rise = WrapSub(a1, a0);
-                cur[s] = a0;
-                step[s] = block ? rise / 16 : FixedMul(rise, lengthReciprocal);
-            }
+        for (int j = 0; j < V::kVaryings; ++j) {
+            const int s = kSlotVarying + j;
+            const std::int32_t rise = WrapSub(far[j], start[j]);
+            cur[s] = start[j];
+            step[s] = block ? rise / 16 : FixedMul(rise, lengthReciprocal);
+            start[j] = far[j];
         }
     };
     auto drawPiece = [&](std::int32_t n) {
+#pragma GCC unroll 16
         for (std::int32_t k = 0; k < n; ++k, ++index) {
             ShadePixelAt<I>(t, index, cur[kSlotZ], cur + kSlotVarying);
             if constexpr (V::kDepth) cur[kSlotZ] = WrapAdd(cur[kSlotZ], step[kSlotZ]);
@@ -116,17 +130,26 @@ void PerspectiveSpan(const PixelTarget& t, const Edge& left, const Edge& right, 
         }
     };
 
+    if constexpr (V::kVaryings > 0) {
+        const std::int32_t w0 = FixedReciprocal(q[kSlotW]);
+        for (int j = 0; j < V::kVaryings; ++j) start[j] = FixedMul(w0, q[kSlotVarying + j]);
+    }
+    if (end - x >= 16) evaluateFarEnd(16);
     while (end - x >= 16) {
         setupPiece(16, 0);
-        drawPiece(16);
         for (int k = 0; k < S::kCount; ++k) {
             const int s = S::kSlots[k];
             q[s] = WrapAdd(q[s], WrapMul(16, g.dx[s]));
         }
         x += 16;
+        // The next block's far end is worked out before this block's pixels,
+        // so its reciprocal runs while they are drawn rather than after them.
+        if (end - x >= 16) evaluateFarEnd(16);
+        drawPiece(16);
     }
     const std::int32_t n = end - x;
     if (n > 0) {
+        evaluateFarEnd(n);
         setupPiece(n, FixedReciprocal(n << 16));
         drawPiece(n);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace hostcommon {
 
@@ -14,9 +15,13 @@ inline void Rgb565ToRgb(std::uint16_t p, std::uint8_t& r, std::uint8_t& g, std::
     b = static_cast<std::uint8_t>((p & 0x1F) << 3);
 }
 
-// width x height RGB565 pixels, rows top to bottom, pitch pixels apart.
-bool WriteRgb565Png(const char* path, const std::uint16_t* pixels, int width, int height, int pitch);
-// width x height pixels of 8-bit R, G, B, rows top to bottom without padding.
-bool WriteRgbPng(const char* path, const std::uint8_t* rgb, int width, int height);
+// width x height RGB565 pixels, rows top to bottom, pitch pixels apart.  On
+// failure reason says why, as the system or the PNG encoder put it (for
+// example "No space left on device").
+bool WriteRgb565Png(const char* path, const std::uint16_t* pixels, int width, int height, int pitch,
+                    std::string& reason);
+// width x height pixels of 8-bit R, G, B, rows top to bottom without padding;
+// a failure's reason as above.
+bool WriteRgbPng(const char* path, const std::uint8_t* rgb, int width, int height, std::string& reason);
 
 }  // namespace hostcommon

@@ -1,10 +1,13 @@
 // Reading frame-keyed input scripts (see frame_script.h).
 #include "host/common/frame_script.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
+
+#include "host/common/setting_values.h"
 
 namespace hostcommon {
 
@@ -20,12 +23,11 @@ bool ReadScriptLines(const std::string& text, const ScriptLineReader& read, std:
             error = "line " + std::to_string(number) + ": " + why;
             return false;
         };
-        char* end = nullptr;
-        const long frame = std::strtol(frameText.c_str(), &end, 10);
-        if (*end != 0 || frame < 0) return fail("a frame number must come first, not \"" + frameText + "\"");
+        const std::optional<long> frame = ParseWholeNumber(frameText, 0, kMaxFrameNumber);
+        if (!frame) return fail("a frame number must come first, not \"" + frameText + "\"");
         ScriptLine parsed;
         parsed.number = number;
-        parsed.frame = frame;
+        parsed.frame = *frame;
         if (!(words >> parsed.action)) return fail("an action must follow the frame number");
         std::getline(words, parsed.rest);
         std::string why;
@@ -37,7 +39,7 @@ bool ReadScriptLines(const std::string& text, const ScriptLineReader& read, std:
 bool ReadScriptFile(const std::string& path, std::string& text, std::string& error) {
     std::ifstream in(path);
     if (!in) {
-        error = "cannot be read";
+        error = std::string("cannot be read: ") + std::strerror(errno);
         return false;
     }
     std::ostringstream whole;
@@ -46,14 +48,8 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
     return true;
 }
 
-std::string ScriptPathFromEnvironment() {
-    const char* path = std::getenv("GAME_INPUT_SCRIPT");
-    return path ? std::string(path) : std::string();
-}
+std::string ScriptPathFromEnvironment() { return SettingText("GAME_INPUT_SCRIPT").value_or(std::string()); }
 
-void FailScript(const std::string& path, const std::string& error) {
-    std::fprintf(stderr, "input script %s: %s\n", path.c_str(), error.c_str());
-    std::_Exit(2);
-}
+void FailScript(const std::string& path, const std::string& error) { RefuseSetting("GAME_INPUT_SCRIPT", path, error); }
 
 }  // namespace hostcommon

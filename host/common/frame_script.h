@@ -6,8 +6,9 @@
 // reports mistakes by line and keeps events in frame order.
 //
 // GAME_INPUT_SCRIPT names the script a run plays; a script that cannot be read
-// or has a mistake ends the program with status 2 and a message on standard
-// error, before it does anything.
+// or has a mistake is a bad setting: it ends the program with status 2 and a
+// message on standard error naming the variable, before it does anything
+// (host/common/setting_values.h).
 #pragma once
 
 #include <algorithm>
@@ -30,16 +31,16 @@ using ScriptLineReader = std::function<bool(const ScriptLine& line, std::string&
 
 // Reads every line of the text in order and hands it to read.  False at the
 // first mistake, with error "line <n>: <why>": a line must start with a frame
-// number (0 or more) followed by an action.
+// number (a whole number from 0 to kMaxFrameNumber) followed by an action.
 bool ReadScriptLines(const std::string& text, const ScriptLineReader& read, std::string& error);
 
-// The whole file as text; false with error "cannot be read".
+// The whole file as text; false with error "cannot be read: <the system's reason>".
 bool ReadScriptFile(const std::string& path, std::string& text, std::string& error);
 
 // The script named by GAME_INPUT_SCRIPT; empty when none is named.
 std::string ScriptPathFromEnvironment();
-// The message "input script <path>: <error>" on standard error, then the end of
-// the process with status 2.
+// Refuses the script as a bad GAME_INPUT_SCRIPT: the message on standard error,
+// then the end of the process with status 2.
 [[noreturn]] void FailScript(const std::string& path, const std::string& error);
 
 // Events in frame order, those of one frame in the order they were written.

@@ -2,6 +2,7 @@
 // (see frame_settings.h).
 #include "host/common/frame_settings.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,24 +13,11 @@
 #include <cstring>
 
 #include "host/common/frame_png.h"
+#include "host/common/setting_values.h"
 
 namespace hostcommon {
 
 namespace {
-
-bool EnvironmentFlag(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v && std::strcmp(v, "0") != 0;
-}
-
-long ParseFrameNumber(const char* text, const char** end) {
-    errno = 0;
-    char* stop = nullptr;
-    long v = std::strtol(text, &stop, 10);
-    *end = stop;
-    if (stop == text || errno == ERANGE) return -1;
-    return v;
-}
 
 std::string WorkingDirectory() {
     char buffer[PATH_MAX];
@@ -39,34 +27,43 @@ std::string WorkingDirectory() {
 }  // namespace
 
 FrameSettings FrameSettingsFromEnvironment() {
+    const std::string frameRange = "from 0 to " + std::to_string(kMaxFrameNumber);
     FrameSettings s;
+    bool askedHeadless = false;
+    if (std::optional<std::string> v = SettingText("GAME_HEADLESS")) {
+        std::optional<bool> flag = ParseFlag(*v);
+        if (!flag) RefuseSetting("GAME_HEADLESS", *v, "expected 1 (no window) or 0");
+        askedHeadless = *flag;
+    }
     const char* display = std::getenv("DISPLAY");
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    s.headless = EnvironmentFlag("GAME_HEADLESS") || !display || !*display || (driver && std::strcmp(driver, "dummy") == 0);
-    if (const char* v = std::getenv("GAME_MAX_FRAMES")) {
-        const char* end;
-        long n = ParseFrameNumber(v, &end);
-        s.maxFrames = n > 0 ? n : 0;
+    s.headless = askedHeadless || !display || !*display || (driver && std::strcmp(driver, "dummy") == 0);
+    if (std::optional<std::string> v = SettingText("GAME_MAX_FRAMES")) {
+        s.maxFrames = ParseWholeNumber(*v, 0, kMaxFrameNumber);
+        if (!s.maxFrames) RefuseSetting("GAME_MAX_FRAMES", *v, "expected a frame number " + frameRange);
     }
-    if (const char* v = std::getenv("GAME_SAVE_FRAMES")) {
-        // Numbers separated by commas (blanks allowed); anything else is skipped.
-        const char* p = v;
-        while (*p) {
-            const char* end;
-            long n = ParseFrameNumber(p, &end);
-            if (n >= 0) s.saveFrames.push_back(n);
-            p = end == p ? p + 1 : end;
-            while (*p == ',' || *p == ' ') ++p;
-        }
+    if (std::optional<std::string> v = SettingText("GAME_SAVE_FRAMES")) {
+        std::optional<std::vector<long>> frames = ParseNumberList(*v, 0, kMaxFrameNumber);
+        if (!frames) RefuseSetting("GAME_SAVE_FRAMES", *v, "expected frame numbers " + frameRange + " separated by commas");
+        s.saveFrames = *frames;
     }
     std::string directory;
-    if (const char* v = std::getenv("GAME_FRAME_DIR")) directory = v;
+    if (std::optional<std::string> v = SettingText("GAME_FRAME_DIR")) {
+        struct stat info {};
+        if (::stat(v->c_str(), &info) != 0)
+            RefuseSetting("GAME_FRAME_DIR", *v, std::string("expected an existing folder: ") + std::strerror(errno));
+        if (!S_ISDIR(info.st_mode)) RefuseSetting("GAME_FRAME_DIR", *v, "expected a folder, not a file");
+        directory = *v;
+    }
     // Relative to where the program was started, not to where it moves later.
     if (!directory.empty() && directory[0] != '/') directory = WorkingDirectory() + "/" + directory;
     if (directory.empty()) directory = WorkingDirectory();
     while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
     s.frameDirectory = directory;
     if (s.headless) ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    // Not a frame setting, but read here so that every program refuses a bad
+    // one at start, before the network library would pass over it.
+    CheckNetAddressSetting();
     return s;
 }
 
@@ -76,18 +73,20 @@ bool ShouldSaveFrame(const FrameSettings& settings, long number) {
 
 namespace {
 
-// Writes the frame through write (given the file's path) and tells where it
-// went, or that it could not be written.
+// Writes the frame through write (given the file's path and where to put the
+// reason of a failure) and tells where it went, or why it could not be
+// written.
 template <typename Write>
 void SaveFrameAs(const FrameSettings& settings, long number, Write write) {
     char name[64];
     std::snprintf(name, sizeof name, "frame_%04ld.png", number);
     std::string path = settings.frameDirectory.empty() ? std::string(name) : settings.frameDirectory + "/" + name;
-    if (write(path.c_str())) {
+    std::string reason;
+    if (write(path.c_str(), reason)) {
         std::printf("saved frame %ld: %s\n", number, path.c_str());
         std::fflush(stdout);
     } else {
-        std::fprintf(stderr, "could not save frame %ld: %s\n", number, path.c_str());
+        std::fprintf(stderr, "could not save frame %ld: %s: %s\n", number, path.c_str(), reason.c_str());
     }
 }
 
@@ -102,11 +101,14 @@ void SaveFramePng(const FrameSettings& settings, long number, const std::uint16_
         pitch = width;
     }
     SaveFrameAs(settings, number,
-                [&](const char* path) { return WriteRgb565Png(path, pixels, width, height, pitch); });
+                [&](const char* path, std::string& reason) {
+                    return WriteRgb565Png(path, pixels, width, height, pitch, reason);
+                });
 }
 
 void SaveFrameRgbPng(const FrameSettings& settings, long number, const std::uint8_t* rgb, int width, int height) {
-    SaveFrameAs(settings, number, [&](const char* path) { return WriteRgbPng(path, rgb, width, height); });
+    SaveFrameAs(settings, number,
+                [&](const char* path, std::string& reason) { return WriteRgbPng(path, rgb, width, height, reason); });
 }
 
 }  // namespace hostcommon

@@ -13,6 +13,7 @@
 // Every row an operation touches must lie inside the simulated memory; an
 // operation that would reach outside is refused as a whole and reported on
 // standard error, so no mistake of the caller can write elsewhere.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -84,11 +85,23 @@ bool RunBlitterOperation(MachineState& m) {
     std::uint8_t* dst = RowsAt(dstStart, dstStride, width, height);
     if (!dst) return Refuse("destination", dstStart);
 
+    // Pixels are 16-bit and every start is even, so rows are filled and copied
+    // as 16-bit words, which the compiler turns into wide stores.
     if (rop == kRopPattern) {
         const auto colour = static_cast<std::uint16_t>(Word(m, kForeground));
-        for (std::uint32_t row = 0; row < height; ++row) {
-            std::uint8_t* p = dst + static_cast<std::uint64_t>(row) * dstStride;
-            for (std::uint32_t x = 0; x < width; ++x) std::memcpy(p + x * 2, &colour, 2);
+        // Rows that follow each other without a gap (the whole screen) are one
+        // fill; a colour of two equal bytes is a byte fill.
+        std::uint64_t rows = height, pixels = width;
+        if (dstStride == static_cast<std::uint64_t>(width) * 2) {
+            pixels *= rows;
+            rows = 1;
+        }
+        for (std::uint64_t row = 0; row < rows; ++row) {
+            std::uint8_t* p = dst + row * dstStride;
+            if ((colour >> 8) == (colour & 0xFF))
+                std::memset(p, colour & 0xFF, pixels * 2);
+            else
+                std::fill_n(reinterpret_cast<std::uint16_t*>(p), pixels, colour);
         }
         return true;
     }
@@ -106,10 +119,15 @@ bool RunBlitterOperation(MachineState& m) {
             std::memmove(d, s, static_cast<std::size_t>(width) * 2);
             continue;
         }
-        for (std::uint32_t x = 0; x < width; ++x) {
-            std::uint16_t pixel;
-            std::memcpy(&pixel, s + x * 2, 2);
-            if (pixel != key) std::memcpy(d + x * 2, &pixel, 2);
+        auto* to = reinterpret_cast<std::uint16_t*>(d);
+        const auto* from = reinterpret_cast<const std::uint16_t*>(s);
+        if (d + static_cast<std::size_t>(width) * 2 <= s || s + static_cast<std::size_t>(width) * 2 <= d) {
+            // Apart: every destination pixel is written, with its own value
+            // where the source has the key, so the loop has no branch.
+            for (std::uint32_t x = 0; x < width; ++x) to[x] = from[x] != key ? from[x] : to[x];
+        } else {
+            for (std::uint32_t x = 0; x < width; ++x)
+                if (from[x] != key) to[x] = from[x];
         }
     }
     return true;

@@ -25,10 +25,46 @@ inline constexpr std::uint32_t kDisplayStartLowRegister = 0x2912;
 inline constexpr std::uint32_t kDisplayStartHighRegister = 0x2914;
 inline constexpr std::uint32_t kBlitterStatusWord = 0x34;
 
-std::uint16_t IoRead16(const volatile void* address);
-void IoWrite16(volatile void* address, std::uint16_t value);
-std::uint32_t IoRead32(const volatile void* address);
-void IoWrite32(volatile void* address, std::uint32_t value);
+namespace detail {
+// The three registers whose accesses the simulation reacts to, by address,
+// and whether a trace is being recorded.  Every register access of the
+// platform code (dozens per blitter operation) is tested against them inline
+// and is otherwise a plain load or store; only the rare ones call into the
+// simulation.  The addresses are 0 until the machine is made.
+struct IoWatch {
+    std::uintptr_t verticalBlank = 0;
+    std::uintptr_t displayStartHigh = 0;
+    std::uintptr_t blitterStatus = 0;
+    bool tracing = false;
+};
+extern IoWatch ioWatch;
+
+std::uint16_t WatchedRead16(const volatile void* address);
+void WatchedWrite16(volatile void* address, std::uint16_t value);
+std::uint32_t WatchedRead32(const volatile void* address);
+void WatchedWrite32(volatile void* address, std::uint32_t value);
+
+inline bool Watched(const volatile void* address, std::uintptr_t watchedAddress) {
+    return reinterpret_cast<std::uintptr_t>(address) == watchedAddress || ioWatch.tracing;
+}
+}  // namespace detail
+
+inline std::uint16_t IoRead16(const volatile void* address) {
+    return detail::Watched(address, detail::ioWatch.verticalBlank) ? detail::WatchedRead16(address)
+                                                                    : *static_cast<const volatile std::uint16_t*>(address);
+}
+inline void IoWrite16(volatile void* address, std::uint16_t value) {
+    if (detail::Watched(address, detail::ioWatch.displayStartHigh)) return detail::WatchedWrite16(address, value);
+    *static_cast<volatile std::uint16_t*>(address) = value;
+}
+inline std::uint32_t IoRead32(const volatile void* address) {
+    return detail::Watched(address, detail::ioWatch.blitterStatus) ? detail::WatchedRead32(address)
+                                                                   : *static_cast<const volatile std::uint32_t*>(address);
+}
+inline void IoWrite32(volatile void* address, std::uint32_t value) {
+    if (detail::Watched(address, detail::ioWatch.blitterStatus)) return detail::WatchedWrite32(address, value);
+    *static_cast<volatile std::uint32_t*>(address) = value;
+}
 
 // One register access, as recorded while a trace runs.
 struct IoAccess {

@@ -1,23 +1,31 @@
 // The simulated device files and probes of the handheld.
 //
 // Descriptors are small tokens of this table, never host descriptors.  The
-// environment chooses what exists:
+// environment chooses what exists (a bad value ends the program at start, see
+// host/common/setting_values.h):
 //   GAME_ABSENT      blank- or comma-separated list of devices that are missing:
 //                    buttons, touch, battery, adc, drive, idbus
 //   GAME_POINTERCAL  a host file whose text stands for /etc/pointercal
-//   GAME_BATTERY     the raw value /dev/batt gives (default 750, a full battery)
-//   GAME_DEVICE_ID   the identity text the bus's identity chip answers
+//   GAME_BATTERY     the raw value /dev/batt gives, 0..65535 (default 750, a
+//                    full battery)
+//   GAME_DEVICE_ID   the identity text the bus's identity chip answers, at most
+//                    24 characters
 #include "host/gp2x/gp2x_devices.h"
 
 #include <errno.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <map>
+#include <optional>
 #include <sstream>
+#include <vector>
+
+#include "host/common/setting_values.h"
 
 namespace gp2xhost {
 namespace {
@@ -31,8 +39,18 @@ struct OpenFile {
 
 DeviceState g_state;
 bool g_configured = false;
-std::map<int, OpenFile> g_open;
-int g_nextDescriptor = 1000;  // apart from the machine's own handles
+// Open files by descriptor - kFirstDescriptor: the program reads the buttons
+// once for every key it asks about, so the lookup is an index.  Descriptors
+// are never handed out twice.
+constexpr int kFirstDescriptor = 1000;  // apart from the machine's own handles
+std::vector<std::optional<OpenFile>> g_open;
+int g_nextDescriptor = kFirstDescriptor;
+
+OpenFile* FindOpen(int descriptor) {
+    const auto index = static_cast<std::size_t>(static_cast<unsigned>(descriptor - kFirstDescriptor));
+    if (descriptor < kFirstDescriptor || index >= g_open.size() || !g_open[index]) return nullptr;
+    return &*g_open[index];
+}
 
 // The bus controller: its four registers and the identity chip's progress.
 std::uint16_t g_busControl = 0, g_busMode = 0, g_busAddress = 0, g_busData = 0;
@@ -46,40 +64,49 @@ constexpr std::uint16_t kIdentityAddress = 0xA0;
 constexpr unsigned long kDriveIdentityRequest = 0x307;
 constexpr std::size_t kDriveIdentityOffset = 40;
 
-bool Listed(const std::string& list, const char* name) {
-    std::string normalised = list;
-    std::replace(normalised.begin(), normalised.end(), ',', ' ');
-    std::istringstream words(normalised);
-    std::string w;
-    while (words >> w)
-        if (w == name) return true;
-    return false;
-}
+// The identity chip answers this many bytes; a longer text would be cut.
+constexpr std::size_t kBusIdentityBytes = 24;
 
+// The device state the environment asks for; a bad setting ends the program
+// (host/common/setting_values.h).
 void Configure(DeviceState& s) {
+    using hostcommon::RefuseSetting;
+    using hostcommon::SettingText;
     s = DeviceState{};
-    const char* absentVar = std::getenv("GAME_ABSENT");
-    std::string list(absentVar ? absentVar : "");
-    if (const char* id = std::getenv("GAME_DEVICE_ID"); id && *id) s.busIdentity = id;
-    {
-        if (Listed(list, "buttons")) s.buttonsPresent = false;
-        if (Listed(list, "touch")) s.touchPresent = false;
-        if (Listed(list, "battery")) s.battery.reset();
-        if (Listed(list, "adc")) s.adcLevel.reset();
-        if (Listed(list, "drive")) s.driveIdentity.reset();
-        if (Listed(list, "idbus")) s.busIdentity.reset();
+    if (std::optional<std::string> id = SettingText("GAME_DEVICE_ID")) {
+        if (id->size() > kBusIdentityBytes) RefuseSetting("GAME_DEVICE_ID", *id, "expected at most 24 characters");
+        s.busIdentity = *id;
     }
-    if (const char* file = std::getenv("GAME_POINTERCAL"); file && *file) {
-        std::ifstream in(file, std::ios::binary);
-        if (in) {
-            std::ostringstream text;
-            text << in.rdbuf();
-            s.pointercal = text.str();
+    if (std::optional<std::string> list = SettingText("GAME_ABSENT")) {
+        const std::vector<std::string> names = {"buttons", "touch", "battery", "adc", "drive", "idbus"};
+        std::optional<std::vector<std::string>> absent = hostcommon::ParseNameList(*list, names);
+        if (!absent)
+            RefuseSetting("GAME_ABSENT", *list,
+                          "expected device names separated by blanks or commas: buttons touch battery adc drive idbus");
+        for (const std::string& name : *absent) {
+            if (name == "buttons") s.buttonsPresent = false;
+            if (name == "touch") s.touchPresent = false;
+            if (name == "battery") s.battery.reset();
+            if (name == "adc") s.adcLevel.reset();
+            if (name == "drive") s.driveIdentity.reset();
+            if (name == "idbus") s.busIdentity.reset();
         }
     }
-    if (const char* level = std::getenv("GAME_BATTERY"); level && *level && s.battery) {
-        long v = std::strtol(level, nullptr, 10);
-        s.battery = static_cast<std::uint16_t>(std::clamp(v, 0L, 65535L));
+    if (std::optional<std::string> file = SettingText("GAME_POINTERCAL")) {
+        std::error_code ignored;
+        if (std::filesystem::is_directory(*file, ignored))
+            RefuseSetting("GAME_POINTERCAL", *file, "expected a file, not a folder");
+        std::ifstream in(*file, std::ios::binary);
+        if (!in) RefuseSetting("GAME_POINTERCAL", *file, std::string("expected a readable file: ") + std::strerror(errno));
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (in.bad()) RefuseSetting("GAME_POINTERCAL", *file, "expected a readable file");
+        s.pointercal = text.str();
+    }
+    if (std::optional<std::string> level = SettingText("GAME_BATTERY")) {
+        std::optional<long> v = hostcommon::ParseWholeNumber(*level, 0, 65535);
+        if (!v) RefuseSetting("GAME_BATTERY", *level, "expected a raw battery reading from 0 to 65535");
+        if (s.battery) s.battery = static_cast<std::uint16_t>(*v);
     }
 }
 
@@ -89,7 +116,10 @@ void StoreLe16(unsigned char* p, std::uint16_t v) {
 }
 
 // The calibration the panel was set up with: the values of the calibration
-// file where it has them, the driver's defaults otherwise.
+// file where it has them, the driver's defaults otherwise.  Each value is
+// clamped to 32 bits, as the input layer clamps it when it reads the file: the
+// file's text is anyone's, and an unclamped value such as INT64_MIN would
+// overflow the products and quotients below.
 void Calibration(std::int64_t cal[7]) {
     const std::int64_t defaults[7] = {6203, 0, -1501397, 0, -4200, 16132680, 65536};
     std::copy(defaults, defaults + 7, cal);
@@ -97,10 +127,12 @@ void Calibration(std::int64_t cal[7]) {
     if (!s.pointercal) return;
     std::istringstream words(s.pointercal->substr(0, 199));
     std::string w;
-    for (int i = 0; i < 7 && (words >> w); ++i) cal[i] = std::strtol(w.c_str(), nullptr, 10);
+    for (int i = 0; i < 7 && (words >> w); ++i)
+        cal[i] = std::clamp<long long>(std::strtoll(w.c_str(), nullptr, 10), INT32_MIN, INT32_MAX);
 }
 
 // The raw value r with (scale * r + offset) >> 16 == target, when there is one.
+// With scale and offset in 32 bits and target an int, every step fits in 64.
 std::uint16_t RawFor(int target, std::int64_t scale, std::int64_t offset) {
     if (scale == 0) return 0;
     std::int64_t wanted = static_cast<std::int64_t>(target) * 65536 - offset;
@@ -190,22 +222,31 @@ int OpenPeripheral(const char* path, int) {
         return -1;
     }
     int d = g_nextDescriptor++;
-    g_open[d] = OpenFile{kind};
+    const auto index = static_cast<std::size_t>(d - kFirstDescriptor);
+    if (g_open.size() <= index) g_open.resize(index + 1);
+    g_open[index] = OpenFile{kind};
     return d;
 }
 
 long ReadDevice(int descriptor, void* buffer, std::size_t count) {
-    auto it = g_open.find(descriptor);
-    if (it == g_open.end()) {
+    OpenFile* open = FindOpen(descriptor);
+    if (!open) {
         errno = EBADF;
         return -1;
     }
     DeviceState& s = Devices();
     auto* out = static_cast<unsigned char*>(buffer);
-    switch (it->second.kind) {
+    switch (open->kind) {
         case Kind::Buttons: {
+            unsigned char word[4];
+            for (std::size_t i = 0; i < 4; ++i) word[i] = static_cast<unsigned char>(s.buttonWord >> (8 * i));
             std::size_t n = std::min<std::size_t>(count, 4);
-            for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(s.buttonWord >> (8 * i));
+            // The whole word in one store: the reader loads it as one word
+            // right after (and it does so for every key the game asks about).
+            if (n == 4)
+                std::memcpy(out, word, 4);
+            else
+                std::memcpy(out, word, n);
             return static_cast<long>(n);
         }
         case Kind::Touch: {
@@ -229,10 +270,10 @@ long ReadDevice(int descriptor, void* buffer, std::size_t count) {
         }
         case Kind::Pointercal: {
             const std::string& text = *s.pointercal;
-            std::size_t from = std::min(it->second.position, text.size());
+            std::size_t from = std::min(open->position, text.size());
             std::size_t n = std::min(count, text.size() - from);
             std::memcpy(out, text.data() + from, n);
-            it->second.position += n;
+            open->position += n;
             return static_cast<long>(n);
         }
         case Kind::Battery: {
@@ -256,16 +297,17 @@ long ReadDevice(int descriptor, void* buffer, std::size_t count) {
 }
 
 int ClosePeripheral(int descriptor) {
-    if (g_open.erase(descriptor) == 0) {
+    if (!FindOpen(descriptor)) {
         errno = EBADF;
         return -1;
     }
+    g_open[static_cast<std::size_t>(descriptor - kFirstDescriptor)].reset();
     return 0;
 }
 
 int IoctlDevice(int descriptor, unsigned long request, void* record, std::size_t recordSize) {
-    auto it = g_open.find(descriptor);
-    if (it == g_open.end() || it->second.kind != Kind::Drive || request != kDriveIdentityRequest ||
+    OpenFile* open = FindOpen(descriptor);
+    if (!open || open->kind != Kind::Drive || request != kDriveIdentityRequest ||
         recordSize <= kDriveIdentityOffset) {
         errno = EINVAL;
         return -1;

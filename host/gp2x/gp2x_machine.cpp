@@ -33,6 +33,10 @@ std::string Hex(std::uint64_t v) {
 
 }  // namespace
 
+namespace detail {
+MachineState* madeMachine = nullptr;
+}  // namespace detail
+
 MachineState& Machine() {
     static MachineState* machine = [] {
         auto* m = new MachineState();
@@ -43,6 +47,11 @@ MachineState& Machine() {
             std::abort();
         }
         m->upperMemory = static_cast<std::uint8_t*>(block);
+        detail::madeMachine = m;
+        detail::ioWatch.verticalBlank = reinterpret_cast<std::uintptr_t>(m->chipRegisters + kVerticalBlankRegister);
+        detail::ioWatch.displayStartHigh =
+            reinterpret_cast<std::uintptr_t>(m->chipRegisters + kDisplayStartHighRegister);
+        detail::ioWatch.blitterStatus = reinterpret_cast<std::uintptr_t>(m->blitterRegisters + kBlitterStatusWord);
         return m;
     }();
     return *machine;
@@ -58,7 +67,7 @@ void ResetMachine(const MachineSetup& setup) {
     m.moduleLoaded = setup.moduleLoaded;
     m.openHandles.clear();
     m.activity.clear();
-    m.tracing = false;
+    detail::ioWatch.tracing = false;
     m.trace.clear();
     m.blitterBusyReads = 0;
     m.blitter = BlitterCounts{};

@@ -11,6 +11,8 @@
 #include <cstdlib>
 
 #include "host/common/frame_png.h"
+#include "host/common/setting_values.h"
+#include "host/gp2x/gp2x_devices.h"
 #include "host/gp2x/machine_state.h"
 
 namespace gp2xhost {
@@ -176,8 +178,18 @@ void PumpWindowEvents() {
     }
 }
 
+// Every setting of the host is read before the first frame is shown, so that a
+// bad one ends the program before a window opens or a frame is saved.
+void ReadSettingsAtStart() {
+    Settings();
+    Devices();
+    hostcommon::PinnedClockSetting();
+    LoadInputScriptSetting();
+}
+
 void ShowFrame(std::uint32_t physical) {
     Presentation& s = State();
+    if (s.frameNumber < 0) ReadSettingsAtStart();
     const PresentationSettings& settings = Settings();
     ++s.frameNumber;
     s.shownAddress = physical;
@@ -192,7 +204,7 @@ void ShowFrame(std::uint32_t physical) {
     InputFrame(s.frameNumber);
     if (hostcommon::ShouldSaveFrame(settings, s.frameNumber))
         hostcommon::SaveFramePng(settings, s.frameNumber, frame, kScreenWidth, kScreenHeight, kScreenWidth);
-    if (settings.maxFrames > 0 && s.frameNumber >= settings.maxFrames) EndProgram();
+    if (settings.maxFrames && s.frameNumber >= *settings.maxFrames) EndProgram();
 }
 
 }  // namespace gp2xhost

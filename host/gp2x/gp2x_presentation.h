@@ -9,7 +9,8 @@
 //
 // Set by the environment when the first frame is shown: GAME_HEADLESS,
 // GAME_MAX_FRAMES, GAME_SAVE_FRAMES and GAME_FRAME_DIR, read as for every host
-// layer (host/common/frame_settings.h).
+// layer (host/common/frame_settings.h), together with every other setting of
+// the host, so that a bad one is refused before anything is shown.
 //
 // The presentation owns the window and its event pump: key and mouse events go
 // to the hook that the input layer installs, and the window's close button ends
@@ -29,7 +30,8 @@ inline constexpr int kWindowScale = 2;
 
 using PresentationSettings = hostcommon::FrameSettings;
 
-// What the environment asks for (see above).
+// What the environment asks for (see above); a bad value ends the program
+// with exit status 2.
 inline PresentationSettings PresentationSettingsFromEnvironment() {
     return hostcommon::FrameSettingsFromEnvironment();
 }

@@ -93,7 +93,10 @@ bool ParseButtons(std::istringstream& words, std::uint32_t& bits, std::string& b
     return bits != 0;
 }
 
-void LoadFromEnvironment() {
+}  // namespace
+
+void LoadInputScriptSetting() {
+    if (g_drivers.loaded) return;
     g_drivers.loaded = true;
     const std::string path = hostcommon::ScriptPathFromEnvironment();
     if (path.empty()) return;
@@ -102,8 +105,6 @@ void LoadFromEnvironment() {
     if (!script.Load(path, error)) hostcommon::FailScript(path, error);
     UseInputScript(script);
 }
-
-}  // namespace
 
 int ButtonBit(const std::string& name) {
     std::string upper(name);
@@ -158,7 +159,7 @@ void UseInputScript(const InputScript& script) {
 }
 
 void InputFrame(long framesShown) {
-    if (!g_drivers.loaded) LoadFromEnvironment();
+    LoadInputScriptSetting();
     if (g_observer) g_observer(framesShown);
     Drivers& d = g_drivers;
     d.scriptWord &= ~d.tapWord;

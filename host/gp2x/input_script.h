@@ -41,10 +41,14 @@ public:
 // Makes script the input of the coming frames (replacing any other); the
 // buttons and the pen start up.
 void UseInputScript(const InputScript& script);
+// Loads the script that GAME_INPUT_SCRIPT names, once, unless a script is in
+// use already; a script that cannot be read or holds a mistake ends the
+// program with status 2 and a message on standard error that names the
+// variable.
+void LoadInputScriptSetting();
 // Called once per shown frame with the number of frames shown so far: applies
-// the script's events up to that frame.  The first call loads the script named
-// by GAME_INPUT_SCRIPT, if any (a script that cannot be read ends the program
-// with status 2 and a message on standard error).
+// the script's events up to that frame (the first call loads the script of
+// GAME_INPUT_SCRIPT, as LoadInputScriptSetting does).
 void InputFrame(long framesShown);
 // Window events: a key of SDL 1.2 (SDLKey) went down or up; the pointer at
 // screen pixel (x, y) with its button down or up.

@@ -24,8 +24,7 @@ struct MachineState {
     int nextHandle = 100;
     std::vector<std::string> activity;
 
-    bool tracing = false;
-    std::vector<IoAccess> trace;
+    std::vector<IoAccess> trace;  // while detail::ioWatch.tracing
     int blitterBusyReads = 0;
     BlitterCounts blitter;
 };
@@ -33,6 +32,15 @@ struct MachineState {
 // The one machine, made on first use and never destroyed, so that the
 // display's shutdown at exit still finds it.
 MachineState& Machine();
+
+namespace detail {
+extern MachineState* madeMachine;
+}  // namespace detail
+// The machine when it has been made, else null.  The register functions run
+// for every register access the platform code makes (dozens per blitter
+// operation); they look here instead of paying for Machine()'s first-use test,
+// and an address can lie in a register block only once the machine exists.
+inline MachineState* MachineIfMade() { return detail::madeMachine; }
 
 // Runs the operation described by the blitter's command words (64 words, by
 // byte offset / 4); false when it was refused.

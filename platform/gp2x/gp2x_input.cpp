@@ -93,8 +93,23 @@ void Gp2xInput::PollButtons() {
     std::memcpy(&buttonWord, bytes, sizeof buttonWord);
 }
 
+namespace {
+// The record of the last word decoded: the game asks for the joystick once for
+// each of the 256 keys it reads a frame, almost always with the same word.
+struct DecodedWord {
+    bool valid = false;
+    std::uint32_t word = 0;
+    JoystickState state;
+};
+DecodedWord g_decoded;
+}  // namespace
+
 int Gp2xInput::ReadJoystick(JoystickState& out, int) {
     const std::uint32_t w = buttonWord;
+    if (g_decoded.valid && g_decoded.word == w) {
+        out = g_decoded.state;
+        return 1;
+    }
     std::memset(&out, 0, sizeof out);
     int x = (Bit(w, 5) | Bit(w, 6) | Bit(w, 7)) - (Bit(w, 1) | Bit(w, 2) | Bit(w, 3));
     int y = (Bit(w, 3) | Bit(w, 4) | Bit(w, 5)) - (Bit(w, 0) | Bit(w, 1) | Bit(w, 7));
@@ -111,6 +126,9 @@ int Gp2xInput::ReadJoystick(JoystickState& out, int) {
     out.rz = Bit(w, 17) - Bit(w, 16);
     for (int i = 0; i < 11; ++i) out.buttons[i] = static_cast<std::uint8_t>(Bit(w, kButtonBits[i]));
     for (std::uint32_t& hat : out.hats) hat = 0xFFFFFFFFu;  // centred
+    g_decoded.state = out;
+    g_decoded.word = w;
+    g_decoded.valid = true;
     return 1;
 }
 

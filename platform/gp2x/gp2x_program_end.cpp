@@ -6,6 +6,10 @@
 // combination) and registered as a process-exit handler.  A guard makes the
 // whole sequence run once: when the menu cannot be started, its final exit runs
 // the exit handlers, and the handler then finds the work done.
+//
+// When the process leaves by itself (no menu program started), its exit status
+// tells whoever started it how the program ended: 0 after an ordinary end
+// (error code 0), 1 after a run-time error.
 #include "runtime/program_end.h"
 
 #include <limits.h>
@@ -56,6 +60,9 @@ void StartMenuProgram() {
     gp2xhost::StartProgramImage("gp2xmenu", "gp2xmenu");
 }
 
+// 0 for an ordinary end, 1 when a run-time error ended the program.
+int ExitStatus() { return gErrorState.errorCode != 0 ? 1 : 0; }
+
 void RunProgramEnd() {
     EngineShutdown();
     if (gProjectOptions.debug != 0) WriteEndReport();
@@ -78,10 +85,10 @@ void __EndProgram() {
     if (g_ending.exchange(true)) {
         // Program end is already under way (an error while it runs): leave now.
         LogFlush();
-        std::_Exit(0);
+        std::_Exit(ExitStatus());
     }
     RunProgramEnd();
-    std::exit(0);
+    std::exit(ExitStatus());
 }
 
 void EngineShutdown() {

@@ -25,7 +25,19 @@ public:
 
     void Dim(BasicNumber d0, BasicNumber d1 = 0, BasicNumber d2 = 0, BasicNumber d3 = 0);
     BasicNumber& At(int i0, int i1, int i2, int i3);
-    BasicNumber& At2(int i0, int i1) { return At(i0, i1, 0, 0); }
+    // At with the last two indices 0.  The game reads its arrays through it
+    // many times a frame, so a good index is checked here, inline; anything
+    // else goes to At, which reports it.
+    // The tests are those of At (a size of 0 takes only index 0, a negative
+    // size none).
+    BasicNumber& At2(int i0, int i1) {
+        if (data_ && i0 >= 0 && i0 < size_[0] && i1 >= 0 && (size_[1] != 0 ? i1 < size_[1] : i1 == 0) &&
+            size_[2] >= 0 && size_[3] >= 0) {
+            const std::int64_t offset = i0 + static_cast<std::int64_t>(i1) * stride_[1];
+            if (offset < capacity_) return data_[offset];
+        }
+        return At(i0, i1, 0, 0);
+    }
     void DimFromData(int n, const BasicNumber* values);
     NumArray& CopyFrom(const NumArray& other);
     void Redim(BasicNumber d0, BasicNumber d1 = 0, BasicNumber d2 = 0, BasicNumber d3 = 0);

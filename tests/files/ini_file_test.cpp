@@ -84,6 +84,23 @@ TEST_F(IniTest, ParsesSectionsPairsAndComments) {
     EXPECT_EQ(gIniFile.dirty, 0);
 }
 
+TEST_F(IniTest, ALineEndsAtItsFirstNulByte) {
+    using namespace std::string_literals;
+    WriteFileBytes("nul.ini", BytesOf("[S]\n"
+                                      "k=\0x\n"       // the value is empty: the pair is not loaded
+                                      "j\0=v\n"       // the key ends the line: no pair
+                                      "m=kept\0lost\n"
+                                      "[T\0ail]\n"
+                                      "t=1\n"s));
+    Open("nul.ini");
+    EXPECT_EQ(Get("S", "k"), "NO_DATA");
+    EXPECT_EQ(Get("S", "j"), "NO_DATA");
+    EXPECT_EQ(Get("S", "m"), "kept");
+    EXPECT_EQ(Get("T", "t"), "1");
+    ASSERT_EQ(gIniFile.sections.count, 2);
+    EXPECT_EQ(gIniFile.sections[0].keys.count, 1);
+}
+
 TEST_F(IniTest, SavesSectionsAndPairsInOrder) {
     WriteFileBytes("save.ini", BytesOf("; comment\n[A]\nx=1\n\n[B]\n[C]\ny = 2\n"));
     Open("save.ini");

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <limits>
 #include <string>
 
 #include "files/media_archive.h"
@@ -74,6 +75,23 @@ TEST_F(LineFileTest, GetsAnswerTheLineOrAWord) {
     Put("two.txt", 300, "x");
     EXPECT_EQ(gErrorState.errorCode, 7);
     EXPECT_EQ(gLineFile.dirty, 0);
+}
+
+TEST_F(LineFileTest, ANotANumberLineIsABadLineNumberNotLineZero) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    WriteFileBytes("kept.txt", BytesOf("zero\r\none\r\n"));
+    EXPECT_EQ(Get("kept.txt", nan), "NO_DATA");
+    EXPECT_EQ(gErrorState.errorCode, 7);
+    gErrorState.errorCode = 0;
+
+    Put("kept.txt", nan, "overwritten");
+    EXPECT_EQ(gErrorState.errorCode, 7);
+    gErrorState.errorCode = 0;
+    CaptureStdout([&] { LineFilePutNumber(BasicString("kept.txt"), nan, 5); });
+    EXPECT_EQ(gErrorState.errorCode, 7);
+    EXPECT_EQ(gLineFile.dirty, 0);
+    Flush();
+    EXPECT_EQ(ReadFileText("kept.txt"), "zero\r\none\r\n") << "line 0 is untouched";
 }
 
 TEST_F(LineFileTest, AMissingFileAnswersNoFileOnceAndCanBeCreated) {

@@ -108,6 +108,29 @@ TEST_F(MediaArchiveTest, ExtractsMembersWithEitherDirectoryForm) {
     }
 }
 
+TEST_F(MediaArchiveTest, ALongDirectoryIsReadWholeWhereverItsEntriesFall) {
+    // About 45 KB of directory: more than one read of it, entries across the
+    // reads' edges, and a directory that starts well before the file's tail.
+    std::vector<testsupport::PackedMember> members;
+    for (int i = 0; i < 400; ++i) {
+        char name[128];
+        std::snprintf(name, sizeof name, "%03d-%s.bin", i, std::string(100, static_cast<char>('a' + i % 26)).c_str());
+        members.push_back(Member(name, BytesOf("member " + std::to_string(i))));
+    }
+    for (bool fromEnd : {false, true}) {
+        SCOPED_TRACE(fromEnd ? "offsets from the end" : "offsets from the start");
+        WriteFileBytes("long.vdl", PackArchive(members, ArchiveLayout{fromEnd, 7}));
+        MediaArchive& record = Record("long.vdl");
+        for (int i : {0, 1, 150, 151, 152, 298, 399}) {
+            Result r = Resolve(&record, members[static_cast<std::size_t>(i)].name.c_str());
+            ASSERT_EQ(r.found, 1) << i << "\n" << r.log;
+            EXPECT_EQ(ReadFileBytes(r.output), BytesOf("member " + std::to_string(i))) << i;
+        }
+        EXPECT_EQ(Resolve(&record, "400-missing.bin").found, 0);
+        record.Reset();
+    }
+}
+
 TEST_F(MediaArchiveTest, TempNameLettersComeFromTheStoredOffsetAndSize) {
     // A member stored in exactly 300 bytes at offset 1000.
     Bytes data;

@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/game/demo_runs.h"
@@ -109,6 +110,36 @@ TEST(GameWinceRuns, AScriptThatEndsWhileTheProgramWaitsEndsTheRun) {
     fs::remove_all(folder);
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 2);
+}
+
+TEST(GameWinceRuns, ABadSharedSettingEndsTheProgramAtStartWithStatusTwo) {
+    // The settings every host reads through host/common: refused whole, with
+    // the variable named.
+    const fs::path folder = fs::temp_directory_path() / ("wince-settings-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "device");
+    const std::pair<std::string, std::string> cases[] = {
+        {"GAME_MAX_FRAMES=5x", "expected a frame number from 0 to 2147483647"},
+        {"GAME_SAVE_FRAMES=1,x,3", "expected frame numbers from 0 to 2147483647 separated by commas"},
+        {"GAME_CLOCK_MS=1e18", "expected milliseconds from 0 to 9007199254740992 (2^53)"},
+        {"GAME_NET_ADDRESS=localhost", "expected a numeric IPv4 or IPv6 address"},
+    };
+    for (const auto& [setting, expected] : cases) {
+        // A frame limit ends a run that wrongly goes on; a case of the same
+        // name replaces it.
+        const std::size_t eq = setting.find('=');
+        std::vector<std::string> environment = {"GAME_HEADLESS=1", "GAME_MAX_FRAMES=4",
+                                                "GAME_DEVICE_ROOT=" + (folder / "device").string()};
+        std::erase_if(environment, [&](const std::string& e) { return e.rfind(setting.substr(0, eq + 1), 0) == 0; });
+        environment.push_back(setting);
+        const testsupport::ChildResult r = testsupport::RunProgram(GAME_WINCE_PATH, {}, environment);
+        ASSERT_TRUE(r.exited) << setting;
+        EXPECT_EQ(r.exitCode, 2) << setting;
+        EXPECT_NE(r.err.find("bad setting " + setting.substr(0, eq) + "=\"" + setting.substr(eq + 1) + "\": " +
+                             expected),
+                  std::string::npos)
+            << setting << ": " << r.err;
+    }
+    fs::remove_all(folder);
 }
 
 TEST(GameWinceRuns, WithoutADisplayTheProgramEndsWithStatusOne) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gfx2d/image_files.h"
 #include "gfx2d/opengl_revovavi.h"
@@ -167,6 +169,66 @@ TEST_F(SurfaceTest, ScaledBlits) {
     gDisplay.SetBlendMode(0);
     w.BlitScaled(0, 0, 2, 1);
     EXPECT_EQ(ScreenAt(0, 0), kWhite);
+}
+
+// The stretch as a rule: destination column i of the blit shows source
+// column (i * width * (65536 / blit width)) >> 16, rows alike; pixels equal to
+// the key are skipped when the picture has transparent pixels.
+std::vector<std::uint16_t> StretchedByTheRule(const Surface565& s, std::vector<std::uint16_t> screen, int ix1,
+                                              int iy1, int ix2, int iy2) {
+    const std::int64_t x1 = std::min(ix1, ix2), x2 = std::max(ix1, ix2);
+    const std::int64_t y1 = std::min(iy1, iy2), y2 = std::max(iy1, iy2);
+    const std::int64_t fx = 65536 / (x2 - x1), fy = 65536 / (y2 - y1);
+    for (std::int64_t y = std::max<std::int64_t>(y1, 0); y < std::min<std::int64_t>(y2, 240); ++y) {
+        for (std::int64_t x = std::max<std::int64_t>(x1, 0); x < std::min<std::int64_t>(x2, 320); ++x) {
+            const std::int64_t sx = ((x - x1) * s.width * fx) >> 16, sy = ((y - y1) * s.height * fy) >> 16;
+            const std::uint16_t p = s.pixels[sy * s.width + sx];
+            if (!s.keyUsed || p != s.key) screen[y * 320 + x] = p;
+        }
+    }
+    return screen;
+}
+
+TEST_F(SurfaceTest, ScaledBlitsFollowTheRuleAtEveryScale) {
+    struct Case {
+        int w, h, x1, y1, x2, y2;
+    };
+    const Case cases[] = {
+        {160, 120, 0, 0, 320, 240},   // the game's stretch
+        {3, 2, 5, 7, 14, 15},         // three-fold and four-fold
+        {7, 5, 0, 0, 3, 2},           // shrinking
+        {40, 4, 1, 1, 41, 5},         // one to one
+        {40, 30, 2, 3, 81, 63},       // nearly two-fold
+        {5, 3, -3, -2, 13, 12},       // cut at the left and top
+        {64, 1, 0, 0, 320, 3},        // five-fold
+        {10, 10, 300, 230, 340, 270}, // cut at the right and bottom
+        {33, 17, 7, 9, 100, 40},      // uneven
+    };
+    for (int keyed = 0; keyed < 2; ++keyed) {
+        for (const Case& c : cases) {
+            Surface565 s;
+            // The keyed picture has a transparent pixel in its first row and, in
+            // its last row, an opaque pixel that only becomes the key in RGB565
+            // (its row flag stays clear).
+            RgbaImage image;
+            MakeImage(image, c.w, c.h, [&](int x, int y) -> std::uint32_t {
+                if (keyed && x == c.w / 2 && y == 0) return 0;
+                if (keyed && x == c.w - 1 && y == c.h - 1) return kOpaque | 0x8201FA;
+                return kOpaque | static_cast<std::uint32_t>((x * 37 + y * 101) * 2654435761u >> 8 & 0xFFFFFF);
+            });
+            s.CreateFromImage(image, 0x8000FF);
+            ASSERT_EQ(s.keyUsed, keyed);
+            std::vector<std::uint16_t> before(320 * 240);
+            for (std::size_t i = 0; i < before.size(); ++i) before[i] = static_cast<std::uint16_t>(i * 7);
+            std::copy(before.begin(), before.end(), gDisplay.backBuffer);
+            s.BlitScaled(c.x1, c.y1, c.x2, c.y2);
+            const std::vector<std::uint16_t> want = StretchedByTheRule(s, before, c.x1, c.y1, c.x2, c.y2);
+            int wrong = 0;
+            for (int i = 0; i < 320 * 240; ++i) wrong += gDisplay.backBuffer[i] != want[i];
+            EXPECT_EQ(wrong, 0) << c.w << "x" << c.h << " onto " << c.x1 << "," << c.y1 << " - " << c.x2 << ","
+                                << c.y2 << (keyed ? " keyed" : "");
+        }
+    }
 }
 
 TEST_F(SurfaceTest, CopyToScreenIgnoresTheViewportAndKeepsToTheScreen) {

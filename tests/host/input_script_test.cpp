@@ -5,6 +5,8 @@
 #include <SDL/SDL_keysym.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "host/gp2x/gp2x_devices.h"
 #include "host/gp2x/gp2x_presentation.h"
 #include "platform/gp2x/gp2x_input.h"
@@ -142,6 +144,40 @@ TEST_F(InputDrivers, EveryScreenPixelTouchesItself) {
                 ASSERT_EQ(cy, y) << (pointercal ? pointercal : "defaults");
             }
         }
+        input.Close();
+    }
+}
+
+TEST_F(InputDrivers, CalibrationTextsBeyond32BitsAreClampedAsTheInputLayerClampsThem) {
+    // Unclamped, the first overflowed a 64-bit product and the second divided
+    // INT64_MIN by -1 (SIGFPE) for a pen at x = -5.  Clamped to 32 bits, as the
+    // input layer reads them, no raw value lands on the point: the panel
+    // answers the end of its range nearest to it.
+    struct Case {
+        const char* text;
+        int x, y;
+        int rawX;  // -1: not checked
+    };
+    const Case cases[] = {{"1 0 -9223372036854775808", 100, 50, 65535},
+                          {"-1 0 9223372036854448128", -5, 10, 65535},
+                          {"-9223372036854775808 0 9223372036854775807 0 -1 -9223372036854775808", -5, -5, -1},
+                          {"9223372036854775807 0 -9223372036854775808 0 1 9223372036854775807", 2147483647,
+                           -2147483647 - 1, -1}};
+    for (const Case& c : cases) {
+        gp2xhost::ResetDevices();
+        Devices().pointercal = c.text;
+        Gp2xInput input;
+        input.Open(0, nullptr, 0);
+        EXPECT_GE(input.calibration[2], INT32_MIN);
+        gp2xhost::TouchSample s = gp2xhost::RawSampleAt(c.x, c.y);
+        EXPECT_EQ(s.pen, 1) << c.text;
+        if (c.rawX >= 0) {
+            EXPECT_EQ(s.rawX, c.rawX) << c.text;
+        }
+        gp2xhost::PenDownAt(c.x, c.y);
+        MouseState m{};
+        input.ReadMouse(m);  // the layer reads what the panel gives, off screen or not
+        gp2xhost::PenUp();
         input.Close();
     }
 }

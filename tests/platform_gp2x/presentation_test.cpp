@@ -21,6 +21,7 @@
 #include "tests/platform_gp2x/png_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/end_report.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_server.h"
 
 namespace {
@@ -65,22 +66,30 @@ std::filesystem::path MakeTempFolder() {
 }
 
 TEST(PresentationSettings, FromTheEnvironment) {
+    // The folder is taken from where the program started (it must exist).
+    testsupport::TempDir started;
+    std::filesystem::path shots = std::filesystem::current_path() / "shots";
+    std::filesystem::create_directory(shots);
     ScopedEnvironment env({{"GAME_HEADLESS", "1"},
                            {"GAME_MAX_FRAMES", "12"},
-                           {"GAME_SAVE_FRAMES", "1, 3,x,10,,-2,7"},
+                           {"GAME_SAVE_FRAMES", "1, 3,10 ,7"},
                            {"GAME_FRAME_DIR", "shots/"}});
     gp2xhost::PresentationSettings s = gp2xhost::PresentationSettingsFromEnvironment();
     EXPECT_TRUE(s.headless);
     EXPECT_EQ(s.maxFrames, 12);
     EXPECT_EQ(s.saveFrames, (std::vector<long>{1, 3, 10, 7}));
-    EXPECT_EQ(s.frameDirectory, std::filesystem::current_path().string() + "/shots");
+    EXPECT_EQ(s.frameDirectory, shots.string());
     EXPECT_STREQ(std::getenv("SDL_VIDEODRIVER"), "dummy");
 
-    ScopedEnvironment other({{"GAME_MAX_FRAMES", "-5"}, {"GAME_SAVE_FRAMES", nullptr}, {"GAME_FRAME_DIR", nullptr}});
+    // Frame 0 is the first picture: a limit of 0 ends there; unset (or empty)
+    // is no limit.  (Bad values end the program: see the settings tests.)
+    ScopedEnvironment zero({{"GAME_MAX_FRAMES", "0"}, {"GAME_SAVE_FRAMES", nullptr}, {"GAME_FRAME_DIR", nullptr}});
     s = gp2xhost::PresentationSettingsFromEnvironment();
     EXPECT_EQ(s.maxFrames, 0);
     EXPECT_TRUE(s.saveFrames.empty());
     EXPECT_EQ(s.frameDirectory, std::filesystem::current_path().string());
+    ScopedEnvironment unset({{"GAME_MAX_FRAMES", ""}});
+    EXPECT_FALSE(gp2xhost::PresentationSettingsFromEnvironment().maxFrames.has_value());
 }
 
 TEST(PresentationSettings, WhenThereIsAWindow) {
@@ -170,6 +179,25 @@ TEST(SavedFrames, AProgramDrawingThreeFrames) {
         ExpectFrameFile((dir / name).string(), n);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "frame_0009.png"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SavedFrames, AFrameThatCannotBeSavedIsReportedWithTheReason) {
+    std::filesystem::path dir = MakeTempFolder();
+    ASSERT_FALSE(dir.empty());
+    // Frame 1's name is taken by a folder; frame 2 goes to a full disk.
+    std::filesystem::create_directory(dir / "frame_0001.png");
+    std::filesystem::create_symlink("/dev/full", dir / "frame_0002.png");
+    ChildResult r = RunProgram(FRAMES_PROGRAM_PATH, {"frames"},
+                               {"GAME_HEADLESS=1", "GAME_SAVE_FRAMES=1,2,3", "GAME_FRAME_DIR=" + dir.string()});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 0) << "a frame that cannot be saved does not end the program";
+    const std::string one = (dir / "frame_0001.png").string(), two = (dir / "frame_0002.png").string();
+    EXPECT_NE(r.err.find("could not save frame 1: " + one + ": Is a directory\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("could not save frame 2: " + two + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("No space left on device\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("saved frame 3: "), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "frame_0002.png")) << "only plain files are removed";
     std::filesystem::remove_all(dir);
 }
 

@@ -108,9 +108,23 @@ TEST_F(DesktopProgram, HostSwitchesTakeAlphaBitsAndExtensionsAway) {
 }
 
 TEST_F(DesktopProgram, OddEnvironmentValuesAreTakenSafely) {
+    // The settings every host shares are read whole: a bad one ends the
+    // program at start with status 2 and a line naming it.
+    const std::vector<std::string> refused = {
+        "GAME_MAX_FRAMES=banana", "GAME_MAX_FRAMES=-7", "GAME_SAVE_FRAMES=,,x,-5,99999999999999999999",
+        "GAME_CLOCK_MS=nan",      "GAME_CLOCK_MS=1e308", "GAME_FRAME_DIR=/no/such/folder",
+    };
+    for (const std::string& setting : refused) {
+        const ChildResult r = Run({"report"}, {setting});
+        ASSERT_TRUE(r.exited) << setting;
+        EXPECT_EQ(r.exitCode, 2) << setting;
+        const std::size_t eq = setting.find('=');
+        EXPECT_NE(r.err.find("bad setting " + setting.substr(0, eq) + "=\"" + setting.substr(eq + 1) + "\""),
+                  std::string::npos)
+            << setting << ": " << r.err;
+        EXPECT_EQ(r.out.find("Init OK"), std::string::npos) << setting;
+    }
     const std::vector<std::vector<std::string>> environments = {
-        {"GAME_MAX_FRAMES=banana", "GAME_SAVE_FRAMES=,,x,-5,99999999999999999999", "GAME_CLOCK_MS=nan"},
-        {"GAME_MAX_FRAMES=-7", "GAME_FRAME_DIR=/no/such/folder", "GAME_SAVE_FRAMES=1", "GAME_CLOCK_MS=1e308"},
         {"GAME_INPUT_SCRIPT=", "GAME_FILE_DIALOG=", "GAME_NO_DIRECTINPUT=yes", "GAME_GL_NO_ALPHA=0"},
     };
     for (const auto& environment : environments) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -63,7 +64,6 @@ TEST(Random, Range) {
     EXPECT_EQ(CmdRandom(0), 0);
     EXPECT_EQ(CmdRandom(-3), 0);
     EXPECT_EQ(CmdRandom(0.5), 0);
-    EXPECT_EQ(CmdRandom(kNaN), 0);
     std::set<double> seen;
     for (int i = 0; i < 500; ++i) {
         double v = CmdRandom(6);
@@ -83,6 +83,29 @@ TEST(Random, Range) {
         EXPECT_GE(v, 0);
         EXPECT_LE(v, 4294967295.0);
     }
+}
+
+TEST(Random, NotANumberRunsItsRoundAndAnswersZero) {
+    // Only n <= 0 skips the round; NaN is not <= 0, so it takes its round like
+    // CmdRandom(6) would, and the calls after it follow the same sequence.
+    gIsaac = IsaacState{};
+    IsaacSeed(31);
+    CmdRandom(6);
+    double after[5];
+    for (double& v : after) v = CmdRandom(6);
+
+    gIsaac = IsaacState{};
+    IsaacSeed(31);
+    const std::uint32_t roundsBefore = gIsaac.c;
+    EXPECT_EQ(CmdRandom(kNaN), 0);
+    EXPECT_EQ(gIsaac.c, roundsBefore + 1) << "one round ran";
+    for (double v : after) EXPECT_EQ(CmdRandom(6), v);
+
+    // 0 and negative numbers run none.
+    const std::uint32_t rounds = gIsaac.c;
+    CmdRandom(0);
+    CmdRandom(-2);
+    EXPECT_EQ(gIsaac.c, rounds);
 }
 
 TEST(Random, SameSeedSameSequence) {
@@ -144,6 +167,40 @@ TEST(BoxCollision, Table) {
         const double* v = c.v;
         EXPECT_EQ(CmdBoxCollision(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]), c.r);
     }
+}
+
+TEST(BoxCollision, NotANumberNeverMeetsWhateverTheOrder) {
+    const double inf = std::numeric_limits<double>::infinity();
+    // Two rectangles that meet, then spoilt one value at a time: a NaN in any
+    // field, or an infinite position with the opposite infinite size (its span
+    // ends at inf - inf, NaN).  Each must answer 0 in either order.
+    const double plain[2][4] = {{0, 0, 10, 10}, {5, 5, 10, 10}};
+    ASSERT_EQ(CmdBoxCollision(0, 0, 10, 10, 5, 5, 10, 10), 1);
+    struct Spoil {
+        int field;
+        double value;
+        double size;  // replaces the field's size when not NaN
+    };
+    const Spoil spoils[] = {{0, kNaN, kNaN}, {1, kNaN, kNaN}, {2, kNaN, kNaN}, {3, kNaN, kNaN},
+                            {0, inf, -inf},  {0, -inf, inf},  {1, inf, -inf},  {1, -inf, inf}};
+    for (int rect = 0; rect < 2; ++rect) {
+        for (const Spoil& s : spoils) {
+            double r[2][4];
+            std::copy(&plain[0][0], &plain[0][0] + 8, &r[0][0]);
+            r[rect][s.field] = s.value;
+            if (!std::isnan(s.size)) r[rect][s.field + 2] = s.size;
+            const double* a = r[0];
+            const double* b = r[1];
+            EXPECT_EQ(CmdBoxCollision(a[0], a[1], a[2], a[3], b[0], b[1], b[2], b[3]), 0)
+                << "rectangle " << rect << " field " << s.field << " = " << s.value;
+            EXPECT_EQ(CmdBoxCollision(b[0], b[1], b[2], b[3], a[0], a[1], a[2], a[3]), 0)
+                << "swapped; rectangle " << rect << " field " << s.field << " = " << s.value;
+        }
+    }
+    // Infinite spans without NaN are ordinary spans.
+    EXPECT_EQ(CmdBoxCollision(0, 0, inf, 10, 5, 5, 1, 1), 1);
+    EXPECT_EQ(CmdBoxCollision(5, 5, 1, 1, 10, 10, -inf, -inf), 1);
+    EXPECT_EQ(CmdBoxCollision(5, 5, 1, 1, inf, 0, 1, 10), 0);
 }
 
 }  // namespace

@@ -73,6 +73,24 @@ TEST(NumArray, IndexingIsColumnFirstAndChecked) {
                   x.At2(0, 0);
               }),
               9);
+    // Negative sizes take no index at all, in any dimension.
+    struct Shape {
+        double d0, d1, d2, d3;
+        int i0, i1;
+    };
+    for (Shape c : {Shape{5, -3, 0, 0, 0, 0}, Shape{4, 2, -1, 0, 0, 0}, Shape{4, 2, 1, -2, 1, 1}}) {
+        EXPECT_EQ(EndCodeOf([c] {
+                      NumArray x;
+                      x.Dim(c.d0, c.d1, c.d2, c.d3);
+                      x.At2(c.i0, c.i1);
+                  }),
+                  9)
+            << c.d0 << " " << c.d1 << " " << c.d2 << " " << c.d3;
+    }
+    NumArray three;
+    three.Dim(4, 2, 1);
+    three.At2(3, 1) = 8;
+    EXPECT_EQ(three.At(3, 1, 0, 0), 8);
 }
 
 TEST(NumArray, DimClearsAndKeepsALargerBlock) {

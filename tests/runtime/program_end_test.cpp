@@ -79,7 +79,7 @@ TEST(ProgramEnd, NoReportOutsideDebugMode) {
         RaiseRuntimeError(9);
     });
     ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1) << "a run-time error is no success";
     EXPECT_FALSE(FindEndReport(r.out).has_value());
     std::vector<std::string> lines = Lines(r.out);
     ASSERT_FALSE(lines.empty());
@@ -99,7 +99,7 @@ TEST(ProgramEnd, ReportInDebugMode) {
             RaiseRuntimeError(c.code);
         });
         ASSERT_TRUE(r.exited);
-        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.exitCode, 1);
         auto report = FindEndReport(r.out);
         ASSERT_TRUE(report.has_value()) << r.out;
         EXPECT_EQ(report->errorCode, c.code);

@@ -73,7 +73,9 @@ TEST(TranslatedProgram, RunTimeErrorsEndWithTheReport) {
     for (const Case& c : cases) {
         ChildResult r = RunMode(c.mode);
         ASSERT_TRUE(r.exited) << c.mode;
-        EXPECT_EQ(r.exitCode, 0) << c.mode;
+        // The process tells whoever started it: 1 after a run-time error, 0
+        // after an ordinary end.
+        EXPECT_EQ(r.exitCode, c.code != 0 ? 1 : 0) << c.mode;
         auto report = FindEndReport(r.out);
         ASSERT_TRUE(report.has_value()) << c.mode << "\n" << r.out;
         EXPECT_EQ(report->errorCode, c.code) << c.mode;

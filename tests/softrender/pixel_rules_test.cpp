@@ -98,10 +98,20 @@ TEST(PixelRules, TexelAddresses) {
     for (const Case& c : cases) {
         std::vector<std::uint16_t> texels = IndexTexture(c.width, c.height);
         swr::PixelTarget t;
-        t.texels = texels.data();
-        t.textureWidth = c.width;
-        t.textureHeight = c.height;
+        t.SetTexture(texels.data(), c.width, c.height);
         EXPECT_EQ(swr::FetchTexel(t, c.u, c.v), c.index) << c.width << "x" << c.height << " " << c.u << "," << c.v;
+    }
+    // Taller than 65536 rows: (height - 1) x v wraps in 32 bits, as the rule
+    // says, and the row stays below 65536.
+    const std::uint32_t w = 2, h = 70001;
+    std::vector<std::uint16_t> tall(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < tall.size(); ++i) tall[i] = static_cast<std::uint16_t>(i * 7 + (i >> 16));
+    swr::PixelTarget t;
+    t.SetTexture(tall.data(), w, h);
+    for (std::uint32_t v : {0u, 1u, 0x8000u, 0xEA5Fu, 0xEA60u, 0xFFFFu}) {
+        const std::uint32_t row = ((h - 1) * v) >> 16;
+        EXPECT_EQ(swr::FetchTexel(t, 0xFFFF, static_cast<std::int32_t>(v)), tall[(h - 1 - row) * w + ((w - 1) * 0xFFFFu >> 16)])
+            << v;
     }
 }
 

@@ -1,9 +1,11 @@
 #include "tests/support/child_process.h"
 
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,9 +26,38 @@ std::string ReadAll(int fd) {
     return out;
 }
 
-ChildResult Collect(pid_t pid, int readEnd) {
+// Reads both pipes until each is at its end, whichever the child fills first.
+void ReadBoth(int outFd, std::string& out, int errFd, std::string& err) {
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    std::string* into[2] = {&out, &err};
+    int open = 2;
+    while (open > 0) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buf[4096];
+            ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                into[i]->append(buf, static_cast<std::size_t>(n));
+            } else {
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+}
+
+ChildResult Collect(pid_t pid, int readEnd, int errEnd = -1) {
     ChildResult r;
-    r.out = ReadAll(readEnd);
+    if (errEnd >= 0) {
+        ReadBoth(readEnd, r.out, errEnd, r.err);
+        ::close(errEnd);
+    } else {
+        r.out = ReadAll(readEnd);
+    }
     ::close(readEnd);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -60,13 +91,18 @@ ChildResult RunInChild(const std::function<void()>& body) {
 
 ChildResult RunProgram(const std::string& path, const std::vector<std::string>& args,
                        const std::vector<std::string>& environment) {
-    int fds[2];
+    int fds[2], errFds[2];
     if (::pipe(fds) != 0) return {};
+    if (::pipe(errFds) != 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return {};
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    posix_spawn_file_actions_adddup2(&actions, errFds[1], STDERR_FILENO);
+    for (int fd : {fds[0], fds[1], errFds[0], errFds[1]}) posix_spawn_file_actions_addclose(&actions, fd);
 
     std::vector<std::string> argStore;
     argStore.push_back(path);
@@ -91,11 +127,13 @@ ChildResult RunProgram(const std::string& path, const std::vector<std::string>& 
     int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
+    ::close(errFds[1]);
     if (rc != 0) {
         ::close(fds[0]);
+        ::close(errFds[0]);
         return {};
     }
-    return Collect(pid, fds[0]);
+    return Collect(pid, fds[0], errFds[0]);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

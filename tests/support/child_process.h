@@ -13,6 +13,7 @@ struct ChildResult {
     int exitCode = -1;      // its status when it exited
     int signal = 0;         // the signal that ended it otherwise
     std::string out;        // everything written to standard output
+    std::string err;        // everything written to standard error (RunProgram)
 };
 
 // Runs body in a forked child; when body returns, the child exits with 0
@@ -20,7 +21,8 @@ struct ChildResult {
 ChildResult RunInChild(const std::function<void()>& body);
 
 // Runs a program with arguments and extra environment entries ("NAME=value",
-// each replacing an inherited entry of its name), capturing standard output.
+// each replacing an inherited entry of its name), capturing standard output
+// and standard error.
 ChildResult RunProgram(const std::string& path, const std::vector<std::string>& args,
                        const std::vector<std::string>& environment = {});
 

@@ -42,10 +42,11 @@ inline ChildResult RunDebugProgram(const std::function<void()>& body) {
     });
 }
 
-// The error code with which body ends the program, or -1 when it returns.
-// The handheld reports it on standard output in debug mode; the pocket device
-// writes it into its log: the error log of its device (a fresh one for each
-// call).
+// The error code with which body ends the program, or -1 when it returns or
+// the process's exit status does not match the code (program end leaves with
+// 1 after a run-time error, 0 after an ordinary end).  The handheld reports
+// the code on standard output in debug mode; the pocket device writes it into
+// its log: the error log of its device (a fresh one for each call).
 inline int EndCodeOf(const std::function<void()>& body) {
 #if defined(GAME_BUILD_WINCE)
     FreshDevice device;
@@ -59,16 +60,18 @@ inline int EndCodeOf(const std::function<void()>& body) {
     // the handheld's log instead.
     std::optional<int> code = ReportedCode(device.LogLines());
     if (!code) code = ReportedCode(Lines(w.out));
-    return code ? *code : -1;
+    if (!code || w.exitCode != (*code != 0 ? 1 : 0)) return -1;
+    return *code;
 #endif
     ChildResult r = RunDebugProgram([&] {
         body();
         std::fflush(stdout);
         std::_Exit(77);  // returned: no program end
     });
-    if (!r.exited || r.exitCode != 0) return -1;
+    if (!r.exited) return -1;
     auto report = FindEndReport(r.out);
-    return report ? report->errorCode : -1;
+    if (!report || r.exitCode != (report->errorCode != 0 ? 1 : 0)) return -1;
+    return report->errorCode;
 }
 
 }  // namespace testsupport

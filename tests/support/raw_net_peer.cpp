@@ -6,14 +6,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
 namespace testsupport {
 
 Bytes FramePacket(const Bytes& payload) {
-    Bytes out{'N', 'L', static_cast<unsigned char>(payload.size() >> 8), static_cast<unsigned char>(payload.size())};
-    out.insert(out.end(), payload.begin(), payload.end());
+    // Sized once and filled: GCC 12 at -O3 takes inserting into the four-byte
+    // header vector for a copy out of bounds (a false warning).
+    Bytes out(4 + payload.size());
+    out[0] = 'N';
+    out[1] = 'L';
+    out[2] = static_cast<unsigned char>(payload.size() >> 8);
+    out[3] = static_cast<unsigned char>(payload.size());
+    std::copy(payload.begin(), payload.end(), out.begin() + 4);
     return out;
 }
 
