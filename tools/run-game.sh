@@ -19,8 +19,7 @@ demo=tools/demo-input.txt
 if [ "$program" = game_wince ]; then
   demo=tools/demo-input-wince.txt
   export GAME_DEVICE_ROOT="${GAME_DEVICE_ROOT:-$PWD/build/device}"
-fi
-if [ "$program" = game_win32 ]; then
+elif [ "$program" = game_win32 ]; then
   demo=tools/demo-input-desktop.txt
   # Mesa's software renderer without its shader cache: the same frames every run.
   export MESA_SHADER_CACHE_DISABLE="${MESA_SHADER_CACHE_DISABLE:-true}"

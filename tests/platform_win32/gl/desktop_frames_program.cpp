@@ -160,29 +160,37 @@ void Primitives() {
     ApplyBlendFactor(0.0f);
 }
 
+// Polygons wind counter-clockwise on the screen to face the viewer; one
+// given the other way round is culled like any back face.
 void Polygons() {
     Backdrop();
     g->BeginPolygon(-1);
-    g->AddPolygonVertex(50, 50, 0, 0, 0x0000FF);
-    g->AddPolygonVertex(250, 60, 0, 0, 0x00FF00);
-    g->AddPolygonVertex(200, 250, 0, 0, 0xFF0000);
     g->AddPolygonVertex(60, 200, 0, 0, g->spriteKey);   // alpha 0
+    g->AddPolygonVertex(200, 250, 0, 0, 0xFF0000);
+    g->AddPolygonVertex(250, 60, 0, 0, 0x00FF00);
+    g->AddPolygonVertex(50, 50, 0, 0, 0x0000FF);
     g->FlushPolygon();
     g->BeginPolygon(1);
-    g->AddPolygonVertex(300, 50, 0, 0, 0xFFFFFF);
-    g->AddPolygonVertex(500, 50, 40, 0, 0xFFFFFF);
-    g->AddPolygonVertex(550, 250, 40, 24, 0x8080FF);
     g->AddPolygonVertex(300, 200, 0, 24, 0xFFFFFF);
+    g->AddPolygonVertex(550, 250, 40, 24, 0x8080FF);
+    g->AddPolygonVertex(500, 50, 40, 0, 0xFFFFFF);
+    g->AddPolygonVertex(300, 50, 0, 0, 0xFFFFFF);
     g->FlushPolygon();
     ApplyBlendFactor(0.5f);
     g->BeginPolygon(-1);
     for (int i = 0; i < 12; ++i) {
-        const double a = i * 3.14159265358979 / 6;
+        const double a = -i * 3.14159265358979 / 6;
         g->AddPolygonVertex(static_cast<int>(650 + 100 * std::cos(a)), static_cast<int>(400 + 100 * std::sin(a)), 0, 0,
                             0x00FFFF);
     }
     g->FlushPolygon();
+    g->FlushPolygon();   // the same polygon again: twice as bright
     ApplyBlendFactor(0.0f);
+    g->BeginPolygon(-1);  // clockwise on the screen: culled
+    g->AddPolygonVertex(50, 400, 0, 0, 0xFFFFFF);
+    g->AddPolygonVertex(250, 400, 0, 0, 0xFFFFFF);
+    g->AddPolygonVertex(150, 550, 0, 0, 0xFFFFFF);
+    g->FlushPolygon();
 }
 
 // Draws into a target, leaves it and shows the sprite that took the drawing.
