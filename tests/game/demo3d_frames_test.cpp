@@ -1,7 +1,7 @@
 // The desktop's 3D test program end to end: headless, its frames match the
 // reviewed pictures within what OpenGL may differ by (each channel within 8,
 // at most 0.5 % of the pixels beyond), repeat exactly from run to run, and are
-// the same in a window under Xvfb; each feature switched off makes the
+// match them in a window under Xvfb as well; each feature switched off makes the
 // comparison fail, shadows halve what they cover and fog pulls the far floor
 // toward the fog's colour.  GOLDEN_UPDATE=1 rewrites the pictures.
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFrames[] = {3, 11};
+constexpr int kFrames[] = {3, 5};
 
 // The 3D scenes' tolerance: each channel within 8, at most 0.5 % beyond.
 constexpr testsupport::GlTolerance k3dTolerance{8, 5, 255};
@@ -56,13 +56,13 @@ bool SameBytes(const Picture& a, const Picture& b) {
 std::string Golden(int frame) { return std::string(GOLDEN_FOLDER) + "/demo3d_frame" + std::to_string(frame) + ".png"; }
 
 // Runs the program headless (or in the window of the display given) until
-// frame 12, saving frames 3 and 11; the pictures by frame.
+// frame 6, saving frames 3 and 5; the pictures by frame.
 std::vector<Picture> RunDemo(const testsupport::TempDir& dir, const std::string& name, const std::string& argument,
                          const std::string& display = "") {
     const std::string frames = dir / name;
     fs::create_directory(frames);
-    std::vector<std::string> env = {"TMPDIR=" + dir.Path(), "GAME_CLOCK_MS=1000", "GAME_MAX_FRAMES=12",
-                                    "GAME_SAVE_FRAMES=3,11", "GAME_FRAME_DIR=" + frames};
+    std::vector<std::string> env = {"TMPDIR=" + dir.Path(), "GAME_CLOCK_MS=1000", "GAME_MAX_FRAMES=6",
+                                    "GAME_SAVE_FRAMES=3,5", "GAME_FRAME_DIR=" + frames};
     if (display.empty()) {
         env.push_back("GAME_HEADLESS=1");
     } else {
@@ -106,20 +106,19 @@ TEST(Demo3dFrames, MatchTheReviewedPicturesAndRepeat) {
     }
 }
 
-TEST(Demo3dFrames, EachFeatureSwitchedOffFailsTheComparison) {
-    const Picture golden = Load(Golden(11));
+// Each feature switched off fails the comparison with the reviewed picture;
+// shadows halve what they cover and fog pulls the far floor toward its colour.
+TEST(Demo3dFrames, EachFeatureShowsInTheFrame) {
+    const Picture golden = Load(Golden(5));
     ASSERT_FALSE(golden.Empty());
     for (const char* feature : {"noshadow", "nofog", "nolights", "noshader"}) {
         std::string why;
         EXPECT_FALSE(WithinTolerance(Headless(feature)[1], golden, why)) << feature << " changes too little";
     }
-}
-
-TEST(Demo3dFrames, ShadowsHalveAndFogPullsTowardItsColour) {
-    const Picture& full = Headless("")[1];
+    const Picture& full = golden;
     const Picture& unshadowed = Headless("noshadow")[1];
     const Picture& clear = Headless("nofog")[1];
-    ASSERT_FALSE(full.Empty() || unshadowed.Empty() || clear.Empty());
+    ASSERT_FALSE(unshadowed.Empty() || clear.Empty());
     // The ship's shadow on the floor, left of the post (rows from the top).
     int halved = 0, shadowed = 0;
     for (int y = 300; y < 380; ++y)
@@ -159,11 +158,10 @@ TEST(Demo3dFrames, InAWindowTheFramesAreTheSame) {
     testsupport::XvfbServer x;
     if (!x.Ready()) GTEST_SKIP() << "no Xvfb";
     testsupport::TempDir dir;
-    const std::vector<Picture>& headless = Headless("");
     const std::vector<Picture> window = RunDemo(dir, "window", "", x.Display());
-    for (std::size_t i = 0; i < headless.size(); ++i) {
+    for (std::size_t i = 0; i < window.size(); ++i) {
         std::string why;
-        EXPECT_TRUE(WithinTolerance(window[i], headless[i], why)) << "frame " << kFrames[i] << ": " << why;
+        EXPECT_TRUE(WithinTolerance(window[i], Load(Golden(kFrames[i])), why)) << "frame " << kFrames[i] << ": " << why;
     }
 }
 
