@@ -245,8 +245,9 @@ set(HOST_WINCE_SOURCES
 
 # The desktop platform layer: start-up, the flip, program end, the error log,
 # the debugger hook, input, sound, music and movies, the file requester and
-# program launching, the platform queries; and the OpenGL renderer's graphics
-# context with its 2D drawing.
+# program launching, the platform queries; and the OpenGL renderer: the
+# graphics context with its 2D drawing, and the 3D back end
+# (platform/win32/gl/render3d.h).
 set(PLATFORM_WIN32_SOURCES
   platform/win32/debugger_hook.cpp
   platform/win32/error_log.cpp
@@ -258,15 +259,22 @@ set(PLATFORM_WIN32_SOURCES
   platform/win32/win32_program_end.cpp
   platform/win32/win32_sound.cpp
   platform/win32/win32_startup.cpp
+  platform/win32/gl/camera3d.cpp
   platform/win32/gl/frame_present.cpp
+  platform/win32/gl/frustum_projection.cpp
   platform/win32/gl/gl_extensions.cpp
   platform/win32/gl/gl_window.cpp
   platform/win32/gl/graphics_context.cpp
   platform/win32/gl/image_saving.cpp
+  platform/win32/gl/lights_fog.cpp
+  platform/win32/gl/mesh_drawing_data.cpp
+  platform/win32/gl/object_rendering.cpp
   platform/win32/gl/offscreen_targets.cpp
   platform/win32/gl/picture_slots.cpp
   platform/win32/gl/primitives.cpp
-  platform/win32/gl/revovavi3d_stand_ins.cpp
+  platform/win32/gl/primitives3d.cpp
+  platform/win32/gl/shader_slots.cpp
+  platform/win32/gl/shadow_volumes.cpp
   platform/win32/gl/sprite_collision.cpp
   platform/win32/gl/sprite_drawing.cpp
   platform/win32/gl/sprites_in_space.cpp

@@ -155,7 +155,10 @@ void DrawBillboard3D(BasicNumber sprite, BasicNumber x, BasicNumber y, BasicNumb
 }
 
 void SetFog3D(BasicNumber colour, BasicNumber mode, BasicNumber start, BasicNumber end) {
-    if (g3D) g3D->SetFog(U(colour), I(mode), F(start), F(end));
+    // The colour is cut to a 64-bit integer and used as 32 bits: -1 (no fog)
+    // stays 0xFFFFFFFF.
+    const auto bits = static_cast<std::uint32_t>(static_cast<std::uint64_t>(conv::ToInt64(static_cast<double>(colour))));
+    if (g3D) g3D->SetFog(bits, I(mode), F(start), F(end));
 }
 
 void WorldToScreen3D(BasicNumber x, BasicNumber y, BasicNumber z, BasicNumber& screenX, BasicNumber& screenY,
@@ -206,11 +209,24 @@ void SetEnvironmentMap3D(BasicNumber on) {
     if (g3D) g3D->environmentMap = static_cast<std::uint8_t>(conv::ToBool(static_cast<double>(on)));
 }
 
-void UseShader3D(BasicNumber) {}
+void UseShader3D(BasicNumber slot) {
+    if (g3D) g3D->UseShader(static_cast<std::uint32_t>(I(slot)));
+}
 
-BasicNumber LoadShader3D(BasicNumber, const BasicString&, const BasicString&) { return 0; }
+BasicNumber LoadShader3D(BasicNumber slot, const BasicString& vertexFile, const BasicString& fragmentFile) {
+    if (!g3D) return 0;
+    const int n = I(slot);
+    // A slot number the program cannot have touches nothing.
+    if (n < 0) return 0;
+    // An empty name gives no shader of that kind.
+    const char* vertex = vertexFile.CStr()[0] ? vertexFile.CStr() : nullptr;
+    const char* fragment = fragmentFile.CStr()[0] ? fragmentFile.CStr() : nullptr;
+    return g3D->LoadShader(static_cast<std::uint32_t>(n), vertex, fragment, WriteErrorLog) ? 1 : 0;
+}
 
-void SetShaderValue3D(const BasicString&, BasicNumber) {}
+void SetShaderValue3D(const BasicString& name, BasicNumber value) {
+    if (g3D) g3D->SetShaderUniform(name.CStr(), F(value));
+}
 
 void GetFace3D(BasicNumber slot, BasicNumber frame, BasicNumber face, NumArray& array) {
     array.Dim(3, 9);

@@ -96,6 +96,7 @@ MeshObject::MeshObject(MeshObject&& other) noexcept
       batchIds(std::move(other.batchIds)),
       batchGeneration(other.batchGeneration) {
     other.normalsReady = 0;
+    TakeDrawingData(other);
 }
 
 MeshObject& MeshObject::operator=(MeshObject&& other) noexcept {
@@ -111,7 +112,18 @@ MeshObject& MeshObject::operator=(MeshObject&& other) noexcept {
     batchIds = std::move(other.batchIds);
     batchGeneration = other.batchGeneration;
     other.normalsReady = 0;
+    TakeDrawingData(other);
     return *this;
+}
+
+void MeshObject::TakeDrawingData(MeshObject& other) noexcept {
+    workVertices = std::move(other.workVertices);
+    edges = std::move(other.edges);
+    faceFlags = std::move(other.faceFlags);
+    staticBuffer = std::exchange(other.staticBuffer, 0u);
+    streamBuffer = std::exchange(other.streamBuffer, 0u);
+    shadingTexture = std::exchange(other.shadingTexture, 0u);
+    rowStep = other.rowStep;
 }
 
 MeshObject::~MeshObject() { Clear(1); }

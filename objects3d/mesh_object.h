@@ -57,10 +57,17 @@ struct PackedVertex {
     std::uint8_t colourIndex;
 };
 
+// A full-precision vertex.  The desktop hands arrays of these records to
+// OpenGL as one interleaved array (88 bytes a record): position at byte 0,
+// normal at 12, u, v at 24, the light colour of bump mapping at 32 (free for
+// the drawing), tangent at 44, bitangent at 56 (whose first two floats the cel
+// shading overwrites with its ramp coordinates in the per-draw copy), colour at
+// 68, colour index at 72 and r, g, b at 76.
 struct BuildVertex {
     float x, y, z;
     float nx, ny, nz;
     float u, v;
+    float lr, lg, lb;
     float tx, ty, tz;
     float bx, by, bz;
     std::uint32_t colour;
@@ -70,6 +77,13 @@ struct BuildVertex {
 
 // Sets colour and r, g, b: the colour's bytes / 255, or 1.0 each for -4 .. -1.
 void SetVertexColour(BuildVertex& v, std::uint32_t colour);
+
+// One edge of a triangle for the desktop's shadow volumes: the triangle on
+// its other side (-1 none) and whether it lies on the shadow's silhouette.
+struct ShadowEdge {
+    std::int32_t neighbour;
+    std::uint8_t silhouette;
+};
 
 // One animation frame.  Offset, scale and bounds start at 0.
 struct MeshGroup {
@@ -100,8 +114,10 @@ public:
     virtual void BuildRenderData() {}
 
     // Empties the mesh.  Without release the blocks stay for reuse; with
-    // release every array but batchIds is freed.  The mesh's renderer batches
-    // go back (emptied) to the free list and batchIds is emptied.
+    // release every array but batchIds is freed.  The mesh's renderer data go
+    // back: the software renderer's batches (emptied) to the free list, with
+    // batchIds emptied; the desktop's buffer objects, shading texture, edges
+    // and copies.
     void Clear(std::uint8_t release);
     // Quantises the build vertices of every frame into packed items (mesh_finalise.cpp).
     void Finalise();
@@ -125,10 +141,26 @@ public:
     GrowArray<std::int32_t> batchIds;
     std::uint32_t batchGeneration = 0;
 
+    // The desktop's drawing data (platform/win32/gl): the per-draw copy of a
+    // frame's render vertices, the buffer objects holding frame 0 (static) and
+    // the last drawn vertices (stream), the cel shading's texture of colour
+    // rows and its row step, the triangles' edges with their neighbours (built
+    // once from frame 0) and the lit flag of each triangle.  A copy starts
+    // without any of them; emptying or rebuilding the mesh lets them go.
+    GrowArray<BuildVertex> workVertices;
+    std::uint32_t staticBuffer = 0;
+    std::uint32_t streamBuffer = 0;
+    std::uint32_t shadingTexture = 0;
+    float rowStep = 0.0f;
+    GrowArray<ShadowEdge> edges;
+    GrowArray<std::uint8_t> faceFlags;
+
 protected:
-    // Gives the mesh's batches back to the free list and empties batchIds.
+    // Gives the mesh's renderer data back (see Clear).
     void ReturnBatches();
 
 private:
     void CopyContents(const MeshObject& other);
+    // Moves the desktop's drawing data over; the source keeps none.
+    void TakeDrawingData(MeshObject& other) noexcept;
 };

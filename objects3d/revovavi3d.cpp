@@ -45,11 +45,6 @@ void Revovavi3D::ResetSlot(int slot) {
 
 void Revovavi3D::ClearMesh(MeshObject& mesh, int flag) { mesh.Clear(static_cast<std::uint8_t>(flag & 0xFF)); }
 
-void Revovavi3D::SetFrameFlag(int value) {
-    const std::uint8_t v = static_cast<std::uint8_t>(value & 0xFF);
-    if (v != shadowPass) shadowPass = v;
-}
-
 void Revovavi3D::SetTextureOffset(float u, float v) {
     textureOffsetU = u;
     textureOffsetV = v;

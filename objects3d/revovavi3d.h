@@ -10,8 +10,11 @@
 // and ddd_file.cpp (loading objects and scenes, saving objects),
 // revovavi3d_software.cpp (what draws through the software renderer: camera,
 // culling, the depth clear and the objects; the lights, fog, shading ramp,
-// axes, points, lines, debug shapes and projections are empty there) and
-// collision_queries.cpp (spheres, boxes, rays and cones against objects).
+// axes, points, lines, debug shapes, projections and shader slots are empty
+// there) and collision_queries.cpp (spheres, boxes, rays and cones against
+// objects).  The desktop program draws through OpenGL instead: its bodies of
+// the drawing members, and the members only it has, are in platform/win32/gl
+// (render3d.h).
 //
 // Slot numbers outside 0..4095 name an empty slot that cannot be filled:
 // nothing is drawn or built there.  Without a 2D context the camera's aspect
@@ -27,6 +30,17 @@
 
 class OpenGLRevovavi;
 class NumArray;
+
+// A GLSL program slot of the desktop: the program and its two shaders (GL
+// object names, 0 = none).
+struct ShaderSlot {
+    std::uint32_t program = 0;
+    std::uint32_t vertexShader = 0;
+    std::uint32_t fragmentShader = 0;
+};
+
+// Where compiler and linker messages of the shader slots go.
+using ShaderLogCallback = void (*)(const char* text);
 
 // One object slot: a plain object (one mesh) or a scene (a mesh per object and
 // a texture list).
@@ -60,6 +74,9 @@ class Revovavi3D {
 public:
     static constexpr int kSlotCount = 4096;
     static constexpr int kLevelCount = 16;
+    static constexpr int kShaderSlotCount = 255;
+    // The kinds of the effect light (shadowLightKind).
+    static constexpr std::uint8_t kBumpLight = 1, kCelLight = 2, kShadowLight = 3;
 
     explicit Revovavi3D(OpenGLRevovavi* context2D);
     virtual ~Revovavi3D();
@@ -75,7 +92,8 @@ public:
     void ClearMesh(MeshObject& mesh, int flag);
 
     // ---- stored switches (revovavi3d.cpp) ----
-    // Stores the low 8 bits of value when they differ from the stored flag.
+    // The shadow pass: on for a non-zero low byte, off for 0.  Where there is
+    // no stencil drawing only the flag is kept (the low 8 bits).
     void SetFrameFlag(int value);
     void SetTextureOffset(float u, float v);
     // The up vector of the next look-at.
@@ -127,10 +145,11 @@ public:
     void SetupCamera(float nearValue, float farValue, float fieldOfView);
     // Replaces the camera; the stack is reset.  Answers 1.
     int SetLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ);
-    // Frame A of the mesh under the current level (a frame outside the mesh's
-    // frames is clamped to them); the other arguments are for the builds that
-    // blend two frames.
-    void DrawMesh(MeshObjectX& mesh, int frameA, int frameB, float factor, int flag);
+    // The mesh under the current level.  The software builds draw frame A
+    // (clamped to the mesh's frames); the desktop blends frames A and B by the
+    // factor and takes a scene's textures from its table.
+    void DrawMesh(MeshObjectX& mesh, int frameA, int frameB, float factor, int flag,
+                  const GrowArray<std::int32_t>* sceneTextures = nullptr);
     // Every mesh of a scene slot, else the first mesh of the slot.
     void DrawObject(int slot, int frameA, int frameB, float factor, int flag);
     // 0: these builds project nothing, and the outputs are left as they are.
@@ -152,6 +171,32 @@ public:
     virtual void DrawDebugSphere(const Vector3& centre, float radius, std::uint32_t colour, float width);
     virtual void DrawDebugBox(const Vector3& centre, const Vector3& a, const Vector3& b, const Vector3& c,
                               std::uint32_t colour, float width);
+
+    // ---- GLSL shader slots (the desktop's; empty elsewhere) ----
+    // Compiles and links the vertex and fragment files (either may be null)
+    // into slot 0..254: 1 when the program linked, else 0.
+    int LoadShader(std::uint32_t slot, const char* vertexFile, const char* fragmentFile, ShaderLogCallback log);
+    // Slot 0..254 selects its program (none for an empty or failed slot);
+    // larger numbers, -1 among them, the fixed-function pipeline.
+    void UseShader(std::uint32_t slot);
+    void SetShaderUniform(const char* name, float value);
+
+    // ---- desktop only (platform/win32/gl) ----
+    void FreeShader(std::uint32_t slot);
+    // True when the object compiled (or linked); else its log to the callback.
+    bool PrintShaderLog(std::uint32_t object, bool isShader, ShaderLogCallback log);
+    // The viewing matrix of an eye looking at a target, loaded into the
+    // current GL matrix.
+    void LoadObjectMatrix(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ, float upX,
+                          float upY, float upZ);
+    // frustumPlanes from the current projection and model-view matrices.
+    void ExtractFrustum();
+    // 0 when the sphere lies wholly outside one of the planes, else 1.
+    int SphereInFrustum(float x, float y, float z, float radius) const;
+    void BuildShadingTexture(MeshObjectX& mesh);
+    void PrepareShadowEdges(MeshObjectX& mesh);
+    void MarkLitFaces(MeshObjectX& mesh, const BuildVertex* vertices, const float (&light)[3]);
+    void DrawShadowVolume(MeshObjectX& mesh, const BuildVertex* vertices, const float (&light)[3], int caps);
 
     // ---- collision queries (collision_queries.cpp) ----
     // One animation frame of a mesh, or of every mesh of a slot, against a
@@ -193,13 +238,21 @@ public:
     std::uint8_t lightMask = 0;
     std::uint8_t environmentMap = 0;
     OpenGLRevovavi* context2D = nullptr;
+    // The effect light: on, its kind (kBumpLight, kCelLight, kShadowLight),
+    // world position and colour (0..1).
     std::uint8_t shadowLight = 0;
+    std::uint8_t shadowLightKind = 0;
+    float shadowLightPos[3] = {0.0f, 0.0f, 0.0f};
+    float shadowLightColour[3] = {0.0f, 0.0f, 0.0f};
     float up[3] = {0.0f, 1.0f, 0.0f};
     float eye[3] = {0.0f, 0.0f, 0.0f};
     float target[3] = {0.0f, 0.0f, -1.0f};
     float cullTangent = 0.0f;
     float nearPlane = 0.0f, farPlane = 0.0f;
     std::int32_t normalMode = 2;
+    ShaderSlot shaderSlots[kShaderSlotCount];
+    // The slot in use; -1 (or anything from 255 up) the fixed-function pipeline.
+    std::int32_t currentShader = -1;
 
 private:
     // The camera fields that a camera set-up gives (shared by construction

@@ -3,8 +3,8 @@
 // renderer, objects are drawn by replaying their frames' batches under the
 // current matrix level, and the depth clear fills the depth buffer the screen
 // bound to the renderer.  The lights, fog, shading ramp, axes, points, lines,
-// the collision commands' debug shapes and the projections have nothing to draw
-// with here and return at once.
+// the collision commands' debug shapes, the projections and the shader slots
+// have nothing to draw with here and return at once.
 #include <algorithm>
 
 #include "gfx2d/opengl_revovavi.h"
@@ -14,6 +14,11 @@
 #include "softrender/batches.h"
 #include "softrender/matrix_stack.h"
 #include "softrender/render_context.h"
+
+void Revovavi3D::SetFrameFlag(int value) {
+    const std::uint8_t v = static_cast<std::uint8_t>(value & 0xFF);
+    if (v != shadowPass) shadowPass = v;
+}
 
 void Revovavi3D::ApplyMatrix() {
     UpdateMatrix();
@@ -55,7 +60,7 @@ int Revovavi3D::SetLookAt(float eyeX, float eyeY, float eyeZ, float targetX, flo
     return 1;
 }
 
-void Revovavi3D::DrawMesh(MeshObjectX& mesh, int frameA, int, float, int) {
+void Revovavi3D::DrawMesh(MeshObjectX& mesh, int frameA, int, float, int, const GrowArray<std::int32_t>*) {
     if (mesh.frames.count == 0) return;
     // Batches recorded before the last binding of a render target are gone.
     if (mesh.BatchesStale()) mesh.RecordBatches();
@@ -92,6 +97,9 @@ void Revovavi3D::DrawPoint(const float (&)[3], std::uint32_t, float) {}
 void Revovavi3D::DrawLine(const float (&)[3], const float (&)[3], std::uint32_t, float) {}
 void Revovavi3D::DrawDebugSphere(const Vector3&, float, std::uint32_t, float) {}
 void Revovavi3D::DrawDebugBox(const Vector3&, const Vector3&, const Vector3&, const Vector3&, std::uint32_t, float) {}
+int Revovavi3D::LoadShader(std::uint32_t, const char*, const char*, ShaderLogCallback) { return 0; }
+void Revovavi3D::UseShader(std::uint32_t) {}
+void Revovavi3D::SetShaderUniform(const char*, float) {}
 
 // Nothing of the picture stays on these builds: it is decoded, made a surface
 // as a texture would be, and dropped.

@@ -43,7 +43,8 @@
 //                             ...Appending, ReplaceFileContents,
 //                             RemoveFile, TempFolderBase, HostPathOf
 //   image loading             LoadImageFile                         gfx2d/image_files.h
-//   error log                 LogLine, LogFormat, LogFlush          runtime/engine_log.h
+//   error log                 LogLine, LogFormat, LogFlush,         runtime/engine_log.h
+//                             WriteErrorLog
 //   debug text                DebugPrint                            (here)
 //   clock                     ClockMs, ClockTickCount               runtime/engine_clock.h
 //   sleeping                  SleepMs (host/common on Linux)        (here)

@@ -88,6 +88,9 @@ BasicString HostPathOf(const char* name) {
 }
 
 void LogLine(const char* text) { AppendErrorLogLine(text); }
+// No shader reaches it here (this program has no shader slots); a line of the
+// log all the same.
+void WriteErrorLog(const char* text) { AppendErrorLogLine(text); }
 
 void LogFormat(const char* format, ...) {
     va_list args;

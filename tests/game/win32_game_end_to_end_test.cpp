@@ -24,13 +24,12 @@
 #include "game/plok_lines.h"
 #include "tests/support/child_process.h"
 #include "tests/support/gl_golden.h"
+#include "tests/support/spawned_process.h"
 #include "tests/support/temp_dir.h"
 
 // Last: Xlib's macros would reach into the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-
-extern char** environ;
 
 namespace {
 
@@ -203,37 +202,8 @@ Window FindWindow(Display* display, Window root, const char* title) {
     return found;
 }
 
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    for (const std::string& given : environment) {
-        const std::string name = given.substr(0, given.find('=') + 1);
-        std::erase_if(env, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
-        env.push_back(given);
-    }
-    std::vector<char*> argv, envp;
-    std::vector<std::string> a = args;
-    for (std::string& s : a) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    for (std::string& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-    return pid;
-}
-
-// Waits up to the time for the child; its exit status, or -1.
-int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return -1;
-}
+using testsupport::Spawn;
+using testsupport::WaitFor;
 
 // An X server of the test's own (Xvfb), with a connection to it; Skipped()
 // when there is none.

@@ -45,51 +45,6 @@ protected:
     MeshObjectX mesh_;
 };
 
-// One to four random changes of a file: a byte replaced or set to an extreme,
-// a byte inserted or removed, the file cut, a chunk repeated, or four bytes
-// replaced by a random or a huge 32-bit value.
-inline Bytes Mutate(Bytes b, std::mt19937& rng) {
-    auto pick = [&](std::size_t n) { return n == 0 ? std::size_t{0} : static_cast<std::size_t>(rng() % n); };
-    const int changes = 1 + static_cast<int>(rng() % 4);
-    for (int c = 0; c < changes; ++c) {
-        const std::size_t at = pick(b.size());
-        switch (rng() % 7) {
-        case 0:
-            if (!b.empty()) b[at] = static_cast<std::uint8_t>(rng());
-            break;
-        case 1: {
-            static const std::uint8_t extremes[] = {0x00, 0xFF, 0x7F, 0x80, '#', '\n', '9', '-', '.'};
-            if (!b.empty()) b[at] = extremes[pick(sizeof extremes)];
-            break;
-        }
-        case 2:
-            b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(rng()));
-            break;
-        case 3:
-            if (!b.empty()) b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
-            break;
-        case 4:
-            b.resize(at);
-            break;
-        case 5: {
-            const std::size_t length = std::min<std::size_t>(pick(32) + 1, b.size() - at);
-            const Bytes chunk(b.begin() + static_cast<std::ptrdiff_t>(at),
-                              b.begin() + static_cast<std::ptrdiff_t>(at + length));
-            b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), chunk.begin(), chunk.end());
-            break;
-        }
-        default: {
-            if (b.size() < 4) break;
-            const std::size_t p = pick(b.size() - 3) & ~std::size_t{3};
-            const std::uint32_t values[] = {0xFFFFFFFFu, 0x80000000u, 0x00100001u, static_cast<std::uint32_t>(rng())};
-            const std::uint32_t v = values[pick(4)];
-            for (int k = 0; k < 4; ++k) b[p + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
-            break;
-        }
-        }
-    }
-    return b;
-}
 
 // Writes the bytes as the named file, reads it into the mesh and says what is
 // wrong with the outcome ("" when nothing): a result other than 0 or 1, more

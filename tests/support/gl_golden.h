@@ -1,7 +1,8 @@
 // Golden pictures of OpenGL frames.  Mesa's software renderer may move a
 // filtered pixel by a level from one machine to the next, so a frame matches
 // its golden picture when every channel is within 2 levels, at most 0.1 % of
-// the pixels differ by more, and none by more than 32.  A frame that fails is
+// the pixels differ by more, and none by more than 32 (a tolerance of its own
+// may be given: the 3D scenes take 8 levels, 0.5 % and no cap).  A frame that fails is
 // kept beside the build as <name>.actual.png with <name>.diff.png, which shows
 // the differing pixels white on the dimmed golden picture.  With
 // GOLDEN_UPDATE=1 the frame replaces the golden picture instead.
@@ -20,32 +21,42 @@
 
 namespace testsupport {
 
-struct FrameDifference {
-    long beyondTwo = 0;  // pixels with a channel more than 2 levels off
-    int largest = 0;     // the largest channel difference
+// How far a frame may be off: the levels a channel may differ by, the pixels
+// (in thousandths of all) that may differ by more, the largest difference.
+struct GlTolerance {
+    int levels = 2;
+    int perMille = 1;
+    int largest = 32;
 };
 
-inline FrameDifference CompareFrames(const RgbaImage& a, const RgbaImage& b) {
+struct FrameDifference {
+    long beyond = 0;  // pixels with a channel more than the tolerance's levels off
+    int largest = 0;  // the largest channel difference
+};
+
+inline FrameDifference CompareFrames(const RgbaImage& a, const RgbaImage& b, int levels = 2) {
     FrameDifference d;
     const long pixels = static_cast<long>(a.width) * a.height;
     for (long i = 0; i < pixels; ++i) {
         int most = 0;
         for (int k = 0; k < 3; ++k) most = std::max(most, std::abs(int(a.data[i * 4 + k]) - int(b.data[i * 4 + k])));
         d.largest = std::max(d.largest, most);
-        d.beyondTwo += most > 2;
+        d.beyond += most > levels;
     }
     return d;
 }
 
-inline bool WithinGlTolerance(const RgbaImage& a, const RgbaImage& b, std::string& why) {
-    if (a.width != b.width || a.height != b.height) {
+inline bool WithinGlTolerance(const RgbaImage& a, const RgbaImage& b, std::string& why,
+                              const GlTolerance& tolerance = {}) {
+    if (a.width != b.width || a.height != b.height || a.width == 0) {
         why = "sizes differ";
         return false;
     }
-    const FrameDifference d = CompareFrames(a, b);
+    const FrameDifference d = CompareFrames(a, b, tolerance.levels);
     const long pixels = static_cast<long>(a.width) * a.height;
-    if (d.largest > 32 || d.beyondTwo * 1000 > pixels) {
-        why = std::to_string(d.beyondTwo) + " pixels beyond 2 levels, largest difference " + std::to_string(d.largest);
+    if (d.largest > tolerance.largest || d.beyond * 1000 > pixels * tolerance.perMille) {
+        why = std::to_string(d.beyond) + " pixels beyond " + std::to_string(tolerance.levels) +
+              " levels, largest difference " + std::to_string(d.largest);
         return false;
     }
     return true;
@@ -53,7 +64,7 @@ inline bool WithinGlTolerance(const RgbaImage& a, const RgbaImage& b, std::strin
 
 // Compares the saved frame with goldenDir/<name>.png (see above).
 inline void ExpectGlGolden(const std::string& saved, const std::string& goldenDir, const std::string& actualDir,
-                           const std::string& name) {
+                           const std::string& name, const GlTolerance& tolerance = {}) {
     const std::string golden = goldenDir + "/" + name + ".png";
     const char* update = std::getenv("GOLDEN_UPDATE");
     if (update && std::string(update) == "1") {
@@ -63,7 +74,8 @@ inline void ExpectGlGolden(const std::string& saved, const std::string& goldenDi
     RgbaImage actual, expected;
     ASSERT_EQ(actual.LoadPngImage(saved.c_str(), kNoColourKey), 1) << saved;
     std::string why = "no golden picture";
-    if (expected.LoadPngImage(golden.c_str(), kNoColourKey) == 1 && WithinGlTolerance(actual, expected, why)) return;
+    if (expected.LoadPngImage(golden.c_str(), kNoColourKey) == 1 && WithinGlTolerance(actual, expected, why, tolerance))
+        return;
     const std::string kept = actualDir + "/" + name + ".actual.png";
     std::filesystem::copy_file(saved, kept, std::filesystem::copy_options::overwrite_existing);
     if (expected.width == actual.width && expected.height == actual.height) {
@@ -73,7 +85,8 @@ inline void ExpectGlGolden(const std::string& saved, const std::string& goldenDi
             for (int k = 0; k < 3; ++k)
                 most = std::max(most, std::abs(int(actual.data[i * 4 + k]) - int(expected.data[i * 4 + k])));
             for (int k = 0; k < 3; ++k)
-                diff[i * 4 + k] = most > 2 ? 255 : static_cast<std::uint8_t>(expected.data[i * 4 + 2 - k] / 4);
+                diff[i * 4 + k] =
+                    most > tolerance.levels ? 255 : static_cast<std::uint8_t>(expected.data[i * 4 + 2 - k] / 4);
             diff[i * 4 + 3] = 255;
         }
         SavePngFile((actualDir + "/" + name + ".diff.png").c_str(), diff.data(), actual.width, actual.height);

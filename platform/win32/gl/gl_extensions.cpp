@@ -63,7 +63,19 @@ std::string ExtensionLists() {
     return lists;
 }
 
-void LoadGlEntryPoints(const char* extensions, EntryPointLookup lookup) {
+bool VersionAtLeast(const char* version, int major, int minor) {
+    if (!version) return false;
+    int a = 0, b = 0;
+    const char* p = version;
+    if (*p < '0' || *p > '9') return false;
+    while (*p >= '0' && *p <= '9' && a < 1000) a = a * 10 + (*p++ - '0');
+    if (*p++ != '.') return false;
+    if (*p < '0' || *p > '9') return false;
+    while (*p >= '0' && *p <= '9' && b < 1000) b = b * 10 + (*p++ - '0');
+    return a > major || (a == major && b >= minor);
+}
+
+void LoadGlEntryPoints(const char* extensions, EntryPointLookup lookup, const char* version) {
     const Entry multitexture[] = {
         {Slot(gGl.glActiveTextureARB), "glActiveTextureARB"},
         {Slot(gGl.glMultiTexCoord2fARB), "glMultiTexCoord2fARB"},
@@ -96,6 +108,9 @@ void LoadGlEntryPoints(const char* extensions, EntryPointLookup lookup) {
     gGl.hasMultitexture = LoadGroup(extensions, "GL_ARB_multitexture", multitexture, std::size(multitexture), lookup);
     gGl.hasBufferObjects = LoadGroup(extensions, "GL_ARB_vertex_buffer_object", buffers, std::size(buffers), lookup);
     gGl.hasShaderObjects = LoadGroup(extensions, "GL_ARB_shader_objects", shaders, std::size(shaders), lookup);
+    gGl.hasShaders = gGl.hasShaderObjects && IsExtensionInList(extensions, "GL_ARB_vertex_shader") &&
+                     IsExtensionInList(extensions, "GL_ARB_fragment_shader");
+    gGl.hasStencilWrap = IsExtensionInList(extensions, "GL_EXT_stencil_wrap") || VersionAtLeast(version, 1, 4);
 }
 
 void LoadFramebufferEntryPoints(const char* extensions, EntryPointLookup lookup) {

@@ -59,6 +59,11 @@ struct GlEntryPoints {
     bool hasBufferObjects = false;
     bool hasShaderObjects = false;
     bool hasFramebufferObjects = false;
+    // The shader slots need the shader objects and both kinds of shader
+    // (GL_ARB_vertex_shader and GL_ARB_fragment_shader).
+    bool hasShaders = false;
+    // Stencil counts that wrap (GL_EXT_stencil_wrap, or OpenGL 1.4 and later).
+    bool hasStencilWrap = false;
 };
 
 // The process's entry points (null until looked up).
@@ -79,7 +84,11 @@ int HasGlExtension(const char* name);
 std::string ExtensionLists();
 
 // Looks up the multitexture, buffer-object and shader-object groups for the
-// extension list given (null: none) through lookup.
-void LoadGlEntryPoints(const char* extensions, EntryPointLookup lookup);
+// extension list given (null: none) through lookup, and notes the shaders and
+// stencil wrap there (the version text, when given, counts for stencil wrap).
+void LoadGlEntryPoints(const char* extensions, EntryPointLookup lookup, const char* version = nullptr);
+// Whether a GL version text ("4.5 (Compatibility Profile) Mesa ...") names at
+// least major.minor; false for null or unreadable text.
+bool VersionAtLeast(const char* version, int major, int minor);
 // The ten framebuffer entries, for the extension list given (null: none).
 void LoadFramebufferEntryPoints(const char* extensions, EntryPointLookup lookup);

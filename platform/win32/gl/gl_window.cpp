@@ -91,7 +91,7 @@ int OpenGLRevovavi::InitScreen(void* inst, int width, int height, int colourDept
 
     clockBase = ClockNow();
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    LoadGlEntryPoints(extensions, &LookUpEntryPoint);
+    LoadGlEntryPoints(extensions, &LookUpEntryPoint, reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     LoadFramebufferEntryPoints(extensions, &LookUpEntryPoint);
 
     win32host::ShowDesktopWindow(window, true);

@@ -74,6 +74,12 @@ void OpenGLRevovavi::ReleaseBackground(int slot) {
     std::memset(&b, 0, sizeof b);
 }
 
+void DisableSetUpSwitches() {
+    for (GLenum off : {GL_FOG, GL_LINE_SMOOTH, GL_POINT_SMOOTH, GL_POLYGON_SMOOTH, GL_STENCIL_TEST,
+                       GL_POLYGON_OFFSET_POINT, GL_AUTO_NORMAL, GL_NORMALIZE, GL_LIGHTING})
+        glDisable(off);
+}
+
 void OpenGLRevovavi::SetViewport(int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) {
         w = screenWidth;
@@ -99,9 +105,7 @@ void OpenGLRevovavi::SetViewport(int x, int y, int w, int h) {
     glAlphaFunc(GL_GREATER, 0.05f);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    for (GLenum off : {GL_FOG, GL_LINE_SMOOTH, GL_POINT_SMOOTH, GL_POLYGON_SMOOTH, GL_STENCIL_TEST,
-                       GL_POLYGON_OFFSET_POINT, GL_AUTO_NORMAL, GL_NORMALIZE, GL_LIGHTING})
-        glDisable(off);
+    DisableSetUpSwitches();
     glShadeModel(GL_FLAT);
     glDisable(GL_COLOR_MATERIAL);
     glDisable(GL_DITHER);

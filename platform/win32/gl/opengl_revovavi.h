@@ -238,6 +238,11 @@ public:
     std::uintptr_t glContext = 0;
 };
 
+// What the 2D viewport and the 3D camera set-up both switch off: fog, point,
+// line and polygon smoothing, the stencil test, point polygon offset,
+// automatic and normalised normals, lighting.
+void DisableSetUpSwitches();
+
 // The blend mode of the drawing (the blend-mode command, the fade and the
 // frame reset): factor 0 plain, positive adding, negative mixing, and the
 // context's alpha min(|factor|, 1) as the alpha of the white drawing colour.

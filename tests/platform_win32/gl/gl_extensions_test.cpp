@@ -77,6 +77,36 @@ TEST(GlExtensions, GroupsAreLookedUpUnderTheirOwnExtensionAndOnlyWhole) {
     gGl = saved;
 }
 
+TEST(GlExtensions, ShadersNeedBothKindsAndStencilWrapTheNameOrTheVersion) {
+    const GlEntryPoints saved = gGl;
+    g_missing = nullptr;
+    struct Case {
+        const char* extensions;
+        const char* version;
+        bool shaders, wrap;
+    };
+    const Case cases[] = {
+        {"GL_ARB_shader_objects GL_ARB_vertex_shader GL_ARB_fragment_shader", "1.3", true, false},
+        {"GL_ARB_shader_objects GL_ARB_fragment_shader", nullptr, false, false},
+        {"GL_ARB_shader_objects GL_ARB_vertex_shader_x GL_ARB_fragment_shader", nullptr, false, false},
+        {"GL_ARB_vertex_shader GL_ARB_fragment_shader", nullptr, false, false},
+        {"GL_EXT_stencil_wrap", "1.1", false, true},
+        {"GL_EXT_stencil_wrapper", "1.3 Mesa", false, false},
+        {"", "1.4", false, true},
+        {"", "4.5 (Compatibility Profile) Mesa 22.3.6", false, true},
+        {"", "10.0", false, true},
+        {"", "Mesa 1.9", false, false},
+        {nullptr, nullptr, false, false},
+    };
+    for (const Case& k : cases) {
+        LoadGlEntryPoints(k.extensions, &FakeLookup, k.version);
+        EXPECT_EQ(gGl.hasShaders, k.shaders) << (k.extensions ? k.extensions : "(none)");
+        EXPECT_EQ(gGl.hasStencilWrap, k.wrap) << (k.extensions ? k.extensions : "(none)") << " "
+                                              << (k.version ? k.version : "(none)");
+    }
+    gGl = saved;
+}
+
 TEST(GlExtensions, TheRealDriverHasWhatTheRendererUses) {
     desktoptest::Context();
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -91,6 +121,8 @@ TEST(GlExtensions, TheRealDriverHasWhatTheRendererUses) {
         EXPECT_TRUE(gGl.hasBufferObjects);
         EXPECT_TRUE(gGl.hasShaderObjects);
         EXPECT_TRUE(gGl.hasFramebufferObjects);
+        EXPECT_TRUE(gGl.hasShaders);
+        EXPECT_TRUE(gGl.hasStencilWrap);
     }
     EXPECT_EQ(HasGlExtension("GL_NO_such_extension"), 0);
     EXPECT_EQ(HasGlExtension("GL_ARB_multitex"), 0);
