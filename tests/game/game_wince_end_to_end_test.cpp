@@ -209,11 +209,13 @@ std::pair<testsupport::ChildResult, std::string> RunWithAudio(const std::string&
 
 TEST(GameWinceRuns, TheSoundOutputPlaysThroughoutTheRunAndTheProgramEndsCleanly) {
     const fs::path played = fs::temp_directory_path() / ("wince-played-" + std::to_string(::getpid()) + ".raw");
-    // A short run: the device plays a buffer every millisecond, so that what it
-    // wrote reaches the file before the process ends.
+    // The device plays a buffer every millisecond; the run goes by the real
+    // clock (30 frames, about half a second), since on the pinned clock a fast
+    // build ended before the device had written its first buffer.
     const auto [r, log] = RunWithAudio("disk", {{"SDL_AUDIODRIVER", "disk"},
                                                 {"SDL_DISKAUDIOFILE", played.string()},
-                                                {"SDL_DISKAUDIODELAY", "1"}});
+                                                {"SDL_DISKAUDIODELAY", "1"},
+                                                {"GAME_CLOCK_MS", std::nullopt}});
     ASSERT_TRUE(r.exited) << r.signal;
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(log.find("update Desktop\r\n"), std::string::npos) << log;
