@@ -27,9 +27,9 @@ constexpr std::size_t kSecondBytes = 44100;
 // A module with a note on every track at every fourth row, looping samples,
 // and a few effects that run on every tick.
 std::vector<std::uint8_t> BusyModule() {
-    modtest::ModuleSpec spec;
+    modtest::ModuleLayout layout;
     for (int s = 1; s <= 4; ++s) {
-        modtest::SampleSpec& sample = spec.Sample(s);
+        modtest::SampleLayout& sample = layout.Sample(s);
         for (int i = 0; i < 512; ++i) sample.data.push_back(static_cast<std::int8_t>((i * (s + 3)) % 200 - 100));
         sample.loopStartWords = 0;
         sample.loopLengthWords = 256;
@@ -37,13 +37,13 @@ std::vector<std::uint8_t> BusyModule() {
     const int periods[] = {428, 381, 339, 320, 285, 254, 226, 214};
     for (int row = 0; row < 64; row += 4)
         for (int track = 0; track < 4; ++track)
-            spec.At(0, row, track) = modtest::Cell{track + 1, periods[(row / 4 + track) % 8], 0, 0};
+            layout.At(0, row, track) = modtest::Cell{track + 1, periods[(row / 4 + track) % 8], 0, 0};
     for (int row = 1; row < 64; row += 4) {
-        spec.At(0, row, 0) = modtest::Cell{0, 0, 4, 0x46};  // vibrato
-        spec.At(0, row, 1) = modtest::Cell{0, 0, 0, 0x37};  // arpeggio
-        spec.At(0, row, 2) = modtest::Cell{0, 0, 0xA, 0x01};
+        layout.At(0, row, 0) = modtest::Cell{0, 0, 4, 0x46};  // vibrato
+        layout.At(0, row, 1) = modtest::Cell{0, 0, 0, 0x37};  // arpeggio
+        layout.At(0, row, 2) = modtest::Cell{0, 0, 0xA, 0x01};
     }
-    return spec.Build();
+    return layout.Build();
 }
 
 struct Playing {

@@ -21,7 +21,7 @@ using objfiletest::AssembleDdd;
 using objfiletest::Bytes;
 using objfiletest::DddFrame;
 using objfiletest::DddItem;
-using objfiletest::DddSpec;
+using objfiletest::DddContents;
 using objfiletest::ObjectFileTest;
 using objfiletest::PutF32;
 using objfiletest::PutU32;
@@ -162,12 +162,12 @@ TEST_F(BinaryObjectFile, ReadsAssembledFramesItemsTablesAndLists) {
 }
 
 TEST_F(BinaryObjectFile, ReadWriteReadGivesIdenticalBytes) {
-    DddSpec fewerPairs = TwoFrameQuad();
+    DddContents fewerPairs = TwoFrameQuad();
     fewerPairs.pairs.resize(6);  // items 3 and 4 have no pair
-    DddSpec noFrames = TwoFrameQuad();
+    DddContents noFrames = TwoFrameQuad();
     noFrames.frames.clear();
-    for (const DddSpec& spec : {TwoFrameQuad(), fewerPairs, noFrames}) {
-        const Bytes original = AssembleDdd(spec);
+    for (const DddContents& layout : {TwoFrameQuad(), fewerPairs, noFrames}) {
+        const Bytes original = AssembleDdd(layout);
         Write("a.ddd", original);
         ASSERT_EQ(Read("a.ddd"), 1);
         ASSERT_EQ(Write(mesh_, "b.ddd"), 1);
@@ -191,9 +191,9 @@ TEST_F(BinaryObjectFile, OnlyVersionsThatAreNeitherAboveNorBelowAreRead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        DddSpec spec = TwoFrameQuad();
-        spec.version = c.version;
-        Write("v.ddd", AssembleDdd(spec));
+        DddContents layout = TwoFrameQuad();
+        layout.version = c.version;
+        Write("v.ddd", AssembleDdd(layout));
         std::string log;
         EXPECT_EQ(Read("v.ddd", &log), c.result);
         EXPECT_EQ(log, c.result ? "" : "Wrong .ddd version.\n# read error\nv.ddd\n");
@@ -239,53 +239,53 @@ TEST_F(BinaryObjectFile, FilesCutAtEveryLength) {
 
 TEST_F(BinaryObjectFile, CountsAndIndicesTheFileCannotBackAreRefused) {
     auto with = [](auto change) {
-        DddSpec s = TwoFrameQuad();
+        DddContents s = TwoFrameQuad();
         change(s);
         return s;
     };
     const struct {
         const char* what;
-        DddSpec spec;
+        DddContents layout;
         int result;
     } cases[] = {
-        {"a colour count of 2^32 - 1", with([](DddSpec& s) { s.colourCount = 0xFFFFFFFFu; }), 0},
-        {"a colour table ending one word past the file", with([](DddSpec& s) { s.colourCount = 40; }), 0},
-        {"a pair count of 2^29", with([](DddSpec& s) { s.uvCount = 0x20000000u; }), 0},
-        {"pairs ending past the file", with([](DddSpec& s) { s.uvCount = 19; }), 0},
-        {"an item count of 2^32 - 1", with([](DddSpec& s) { s.frames[0].itemCount = 0xFFFFFFFFu; }), 0},
-        {"an item count one past the file", with([](DddSpec& s) { s.frames[1].itemCount = 6; }), 0},
-        {"a colour index at the colour count", with([](DddSpec& s) { s.frames[1].items[2].colour = 3; }), 0},
-        {"a colour index of 255", with([](DddSpec& s) { s.frames[0].items[0].colour = 255; }), 0},
+        {"a colour count of 2^32 - 1", with([](DddContents& s) { s.colourCount = 0xFFFFFFFFu; }), 0},
+        {"a colour table ending one word past the file", with([](DddContents& s) { s.colourCount = 40; }), 0},
+        {"a pair count of 2^29", with([](DddContents& s) { s.uvCount = 0x20000000u; }), 0},
+        {"pairs ending past the file", with([](DddContents& s) { s.uvCount = 19; }), 0},
+        {"an item count of 2^32 - 1", with([](DddContents& s) { s.frames[0].itemCount = 0xFFFFFFFFu; }), 0},
+        {"an item count one past the file", with([](DddContents& s) { s.frames[1].itemCount = 6; }), 0},
+        {"a colour index at the colour count", with([](DddContents& s) { s.frames[1].items[2].colour = 3; }), 0},
+        {"a colour index of 255", with([](DddContents& s) { s.frames[0].items[0].colour = 255; }), 0},
         {"a frame count of 2^32 - 1 after real frames",
-         with([](DddSpec& s) { s.frameCount = 0xFFFFFFFFu; }), 0},
-        {"a frame count of 2^32 - 1 after empty frames", with([](DddSpec& s) {
+         with([](DddContents& s) { s.frameCount = 0xFFFFFFFFu; }), 0},
+        {"a frame count of 2^32 - 1 after empty frames", with([](DddContents& s) {
              s.frameCount = 0xFFFFFFFFu;
              for (DddFrame& f : s.frames) f.items.clear();
          }),
          1},
-        {"normal indices of 162 and 255", with([](DddSpec& s) {
+        {"normal indices of 162 and 255", with([](DddContents& s) {
              s.frames[0].items[1].normal = 162;
              s.frames[0].items[2].normal = 255;
          }),
          1},
-        {"more items than pairs", with([](DddSpec& s) { s.pairs.resize(2); }), 1},
+        {"more items than pairs", with([](DddContents& s) { s.pairs.resize(2); }), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Write("h.ddd", AssembleDdd(c.spec));
+        Write("h.ddd", AssembleDdd(c.layout));
         std::string log;
         EXPECT_EQ(Read("h.ddd", &log), c.result);
         EXPECT_EQ(log, c.result ? "" : "# read error\nh.ddd\n");
     }
     // After empty frames the frame loop ends with the file: the two frames
     // and the one whose count is missing.
-    Write("h.ddd", AssembleDdd(cases[9].spec));
+    Write("h.ddd", AssembleDdd(cases[9].layout));
     ASSERT_EQ(Read("h.ddd"), 1);
     EXPECT_EQ(mesh_.frames.count, 3);
 }
 
 TEST_F(BinaryObjectFile, IndicesPastTheTablesDecodeAsEntryZeroAndNoPair) {
-    DddSpec s = TwoFrameQuad();
+    DddContents s = TwoFrameQuad();
     s.pairs.resize(4);  // pairs for items 0 and 1 only
     for (DddFrame& f : s.frames) f.items[1].normal = 170;
     Write("past.ddd", AssembleDdd(s));
@@ -304,7 +304,7 @@ TEST_F(BinaryObjectFile, IndicesPastTheTablesDecodeAsEntryZeroAndNoPair) {
 TEST_F(BinaryObjectFile, AMeshHoldsAtMostTwoToTheTwentyItems) {
     for (std::uint32_t extra : {0u, 1u}) {
         SCOPED_TRACE(extra);
-        DddSpec s;
+        DddContents s;
         s.colours = {0x0000FF};
         const std::uint32_t half = 1u << 19;
         s.frames.push_back(DddFrame{{0, 0, 0}, {1, 1, 1}, std::vector<DddItem>(half, DddItem{1, 2, 3, 4, 0}), {}});

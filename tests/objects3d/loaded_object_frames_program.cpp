@@ -27,7 +27,7 @@ namespace {
 
 using objfiletest::AssembleDdd;
 using objfiletest::DddFrame;
-using objfiletest::DddSpec;
+using objfiletest::DddContents;
 using framesprogram::BuildCube;
 using framesprogram::Camera;
 using framesprogram::DrawPlaced;
@@ -47,8 +47,8 @@ void WriteText(const std::string& path, const char* text) {
 
 // A strip of four corners, one colour each, in three frames: a square, a tall
 // narrow one, and a trapezoid (the same items, other bytes).
-DddSpec AnimatedQuad() {
-    DddSpec s;
+DddContents AnimatedQuad() {
+    DddContents s;
     s.colours = {0xFFFFFFFEu, 0x2020FF, 0x20FF20, 0xFF4020, 0x20FFFF};
     s.pairs = {0, 0, 0, 0, 1, 0, 0, 1, 1, 1};
     const std::vector<objfiletest::DddItem> square = {
@@ -104,10 +104,10 @@ void ThreeObjectScene(const std::string& folder) {
     Camera();
     const std::string scene = folder + "/scene";
     ::mkdir(scene.c_str(), 0755);
-    DddSpec left = AnimatedQuad();
+    DddContents left = AnimatedQuad();
     left.frames.resize(1);
     left.frames[0].offset[0] = 350;  // x from -2.7 to -0.7
-    DddSpec back = AnimatedQuad();
+    DddContents back = AnimatedQuad();
     back.frames.erase(back.frames.begin());
     back.frames.resize(1);
     back.frames[0].offset[2] = 2;  // z = -2

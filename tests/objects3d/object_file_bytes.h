@@ -38,7 +38,7 @@ struct DddFrame {
     std::optional<std::uint32_t> itemCount;  // written in place of the true count
 };
 
-struct DddSpec {
+struct DddContents {
     double version = 1.02;
     std::vector<std::uint32_t> colours;
     std::vector<float> pairs;  // u, v, u, v, ...
@@ -48,7 +48,7 @@ struct DddSpec {
 };
 
 // The file's bytes, field by field as the layout gives them.
-inline Bytes AssembleDdd(const DddSpec& s) {
+inline Bytes AssembleDdd(const DddContents& s) {
     Bytes out = {0x17, 0xB3, 0xC6, 0x00};
     PutF64(out, s.version);
     PutU32(out, s.frameCount.value_or(static_cast<std::uint32_t>(s.frames.size())));
@@ -74,8 +74,8 @@ inline Bytes AssembleDdd(const DddSpec& s) {
 // A quad as a strip in two frames (the second moved up by one): a -2 control
 // item and four corners, red and green, normal indices 5 and 32 and one of
 // 200 (past the table), colour table [-2, red, green], five pairs.
-inline DddSpec TwoFrameQuad() {
-    DddSpec s;
+inline DddContents TwoFrameQuad() {
+    DddContents s;
     s.colours = {0xFFFFFFFEu, 0x0000FF, 0x00FF00};
     s.pairs = {0, 0, 0, 0, 1, 0, 0, 1, 1, 1};
     const std::vector<DddItem> items = {

@@ -22,7 +22,7 @@ namespace {
 
 using objfiletest::AssembleDdd;
 using objfiletest::Bytes;
-using objfiletest::DddSpec;
+using objfiletest::DddContents;
 using objfiletest::kRedTriangleText;
 using objfiletest::ObjectFileTest;
 using objfiletest::TwoFrameQuad;
@@ -96,9 +96,9 @@ TEST_F(ObjectLoading, ATextObjectFillsItsSlot) {
 }
 
 TEST_F(ObjectLoading, ObjectsWithoutAnItemInTheirFirstFrameAreRefused) {
-    DddSpec emptyFirst = TwoFrameQuad();
+    DddContents emptyFirst = TwoFrameQuad();
     emptyFirst.frames[0].items.clear();
-    DddSpec noFrames = TwoFrameQuad();
+    DddContents noFrames = TwoFrameQuad();
     noFrames.frames.clear();
     const struct {
         const char* what;

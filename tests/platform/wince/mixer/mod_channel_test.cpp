@@ -25,8 +25,8 @@
 namespace {
 
 using modtest::Cell;
-using modtest::ModuleSpec;
-using modtest::SampleSpec;
+using modtest::ModuleLayout;
+using modtest::SampleLayout;
 using modtest::StepOf;
 
 constexpr std::uint32_t kTicks = 441 + 1;   // frames per tick at 22050 Hz
@@ -36,8 +36,8 @@ constexpr std::uint32_t kRow = 6 * kTicks + 1;  // frames per row at speed 6
 constexpr std::int32_t kSine[32] = {0,   25,  49,  74,  97,  120, 142, 162, 181, 197, 212, 225, 236, 244, 251, 254,
                                     256, 254, 251, 244, 236, 225, 212, 197, 181, 162, 142, 120, 97,  74,  49,  25};
 
-SampleSpec Tone(int bytes, std::int8_t value = 50, int volume = 64) {
-    SampleSpec s;
+SampleLayout Tone(int bytes, std::int8_t value = 50, int volume = 64) {
+    SampleLayout s;
     s.data.assign(static_cast<std::size_t>(bytes), value);
     s.volume = volume;
     return s;
@@ -45,24 +45,24 @@ SampleSpec Tone(int bytes, std::int8_t value = 50, int volume = 64) {
 
 // A module whose sample 1 is a tone at the volume, with cells placed by the
 // test; song length and orders as given.
-ModuleSpec Song(int volume = 64, std::vector<int> orders = {0}) {
-    ModuleSpec spec;
-    spec.Sample(1) = Tone(4000, 50, volume);
-    spec.songLength = static_cast<int>(orders.size());
+ModuleLayout Song(int volume = 64, std::vector<int> orders = {0}) {
+    ModuleLayout layout;
+    layout.Sample(1) = Tone(4000, 50, volume);
+    layout.songLength = static_cast<int>(orders.size());
     int highest = 0;
     for (int o : orders) highest = o > highest ? o : highest;
-    spec.orders = orders;
-    spec.patterns.assign(static_cast<std::size_t>(highest + 1), modtest::Pattern{});
-    return spec;
+    layout.orders = orders;
+    layout.patterns.assign(static_cast<std::size_t>(highest + 1), modtest::Pattern{});
+    return layout;
 }
 
 class ModulePlayer : public ::testing::Test {
 protected:
-    void Play(const ModuleSpec& spec, std::uint8_t loop = 0, std::uint32_t rate = 22050) {
+    void Play(const ModuleLayout& layout, std::uint8_t loop = 0, std::uint32_t rate = 22050) {
         if (!mixer_.IsOpen()) {
             ASSERT_EQ(mixer_.OpenOffline(rate, 1), 1);
         }
-        image_ = spec.Build();
+        image_ = layout.Build();
         module_.data = image_.data();
         module_.size = image_.size();
         module_.owned = 0;
@@ -108,20 +108,20 @@ protected:
 // ---- layout ----------------------------------------------------------------
 
 TEST_F(ModulePlayer, PatternCountAndWhereTheSamplesStart) {
-    ModuleSpec spec = Song(64, {0, 1, 0});
-    spec.Sample(1) = Tone(10);
-    spec.Sample(2) = SampleSpec{};  // empty: no room
-    spec.Sample(3) = Tone(6);
-    const std::vector<std::uint8_t> image = spec.Build();
+    ModuleLayout layout = Song(64, {0, 1, 0});
+    layout.Sample(1) = Tone(10);
+    layout.Sample(2) = SampleLayout{};  // empty: no room
+    layout.Sample(3) = Tone(6);
+    const std::vector<std::uint8_t> image = layout.Build();
     EXPECT_EQ(ModPatternCount(image.data()), 2u);
-    Play(spec);
+    Play(layout);
     EXPECT_EQ(Music().samples[1].dataOffset, 1084u + 2048u);
     EXPECT_FALSE(Music().samples[2].hasData);
     EXPECT_EQ(Music().samples[3].dataOffset, 1084u + 2048u + 10u);
     EXPECT_EQ(Music().samples[1].end, 10u * 256);
     EXPECT_FALSE(Music().samples[0].hasData);
 
-    ModuleSpec other = Song(64, {3, 9});
+    ModuleLayout other = Song(64, {3, 9});
     other.orders = {3, 9, 40};  // an order past the song length does not count
     other.songLength = 2;
     EXPECT_EQ(ModPatternCount(other.Build().data()), 10u);
@@ -130,18 +130,18 @@ TEST_F(ModulePlayer, PatternCountAndWhereTheSamplesStart) {
 }
 
 TEST_F(ModulePlayer, TheRestartPosition) {
-    ModuleSpec spec = Song(64, {0, 0, 0});
+    ModuleLayout layout = Song(64, {0, 0, 0});
     struct Case {
         int restart;
         std::uint32_t expected;
     };
     for (const Case& c : {Case{127, 0}, Case{2, 2}, Case{3, 0}, Case{200, 0}}) {
-        spec.restart = c.restart;
-        EXPECT_EQ(ModRestartPosition(spec.Build().data()), c.expected) << c.restart;
+        layout.restart = c.restart;
+        EXPECT_EQ(ModRestartPosition(layout.Build().data()), c.expected) << c.restart;
     }
     // A looping song of three positions with restart 127 starts again at 0.
-    spec.restart = 127;
-    Play(spec, 1);
+    layout.restart = 127;
+    Play(layout, 1);
     RunTo(At(3 * 64, 0));
     EXPECT_TRUE(Music().IsPlaying());
     EXPECT_EQ(Music().songPosition, 0u);
@@ -151,10 +151,10 @@ TEST_F(ModulePlayer, TheRestartPosition) {
 // ---- timing ----------------------------------------------------------------
 
 TEST_F(ModulePlayer, TheFirstFrameReadsRowZero) {
-    ModuleSpec spec = Song();
-    spec.At(0, 0, 0) = Cell{1, 428, 0, 0};
-    spec.At(0, 1, 2) = Cell{1, 856, 0, 0};
-    Play(spec);
+    ModuleLayout layout = Song();
+    layout.At(0, 0, 0) = Cell{1, 428, 0, 0};
+    layout.At(0, 1, 2) = Cell{1, 856, 0, 0};
+    Play(layout);
     EXPECT_EQ(Track(0).period, 0u);
     RunTo(1);
     EXPECT_EQ(Track(0).sample, 1u);
@@ -199,18 +199,18 @@ TEST_F(ModulePlayer, SpeedAndTempo) {
         {0x00, 6, 441},                                     // ignored
     };
     for (const Case& c : cases) {
-        ModuleSpec spec = Song();
-        spec.At(0, 0, 3) = Cell{0, 0, 0xF, c.parameter};
-        Play(spec);
+        ModuleLayout layout = Song();
+        layout.At(0, 0, 3) = Cell{0, 0, 0xF, c.parameter};
+        Play(layout);
         RunTo(1);
         EXPECT_EQ(Music().speed, c.speed) << c.parameter;
         EXPECT_EQ(Music().samplesPerTick, c.samplesPerTick) << c.parameter;
         Music().Stop();
     }
     // Speed 3: the next row comes after 3 ticks.
-    ModuleSpec spec = Song();
-    spec.At(0, 0, 0) = Cell{0, 0, 0xF, 3};
-    Play(spec);
+    ModuleLayout layout = Song();
+    layout.At(0, 0, 0) = Cell{0, 0, 0xF, 3};
+    Play(layout);
     RunTo(1 + 3 * kTicks);
     EXPECT_EQ(Music().rowOffset, 4u);
     RunTo(2 + 3 * kTicks);
@@ -229,10 +229,10 @@ TEST_F(ModulePlayer, NotesTakeTheFinetuneOfTheirSample) {
         {0x11, 856, 849},  // only the low four bits count
     };
     for (const Case& c : cases) {
-        ModuleSpec spec = Song();
-        spec.Sample(1).finetune = c.finetuneByte;
-        spec.At(0, 0, 0) = Cell{1, c.period, 0, 0};
-        Play(spec);
+        ModuleLayout layout = Song();
+        layout.Sample(1).finetune = c.finetuneByte;
+        layout.At(0, 0, 0) = Cell{1, c.period, 0, 0};
+        Play(layout);
         RunTo(1);
         EXPECT_EQ(Track(0).period, c.expected) << c.finetuneByte << " " << c.period;
         EXPECT_EQ(Track(0).step, StepOf(c.expected)) << c.finetuneByte << " " << c.period;
@@ -243,15 +243,15 @@ TEST_F(ModulePlayer, NotesTakeTheFinetuneOfTheirSample) {
 // ---- samples ------------------------------------------------------------------
 
 TEST_F(ModulePlayer, ALoopOfOneWordDoesNotLoopAndFallsSilent) {
-    ModuleSpec spec = Song();
-    spec.Sample(1) = Tone(100, 100);
-    spec.Sample(1).loopLengthWords = 1;
-    spec.Sample(2) = Tone(100, 100);
-    spec.Sample(2).loopStartWords = 10;
-    spec.Sample(2).loopLengthWords = 20;
-    spec.At(0, 0, 0) = Cell{1, 428, 0, 0};
-    spec.At(0, 0, 1) = Cell{2, 428, 0, 0};
-    Play(spec);
+    ModuleLayout layout = Song();
+    layout.Sample(1) = Tone(100, 100);
+    layout.Sample(1).loopLengthWords = 1;
+    layout.Sample(2) = Tone(100, 100);
+    layout.Sample(2).loopStartWords = 10;
+    layout.Sample(2).loopLengthWords = 20;
+    layout.At(0, 0, 0) = Cell{1, 428, 0, 0};
+    layout.At(0, 0, 1) = Cell{2, 428, 0, 0};
+    Play(layout);
     EXPECT_EQ(Music().samples[1].loopLength, 0u);
     EXPECT_EQ(Music().samples[2].loopStart, 20u * 256);
     EXPECT_EQ(Music().samples[2].loopLength, 40u * 256);
@@ -274,10 +274,10 @@ TEST_F(ModulePlayer, ALoopOfOneWordDoesNotLoopAndFallsSilent) {
 }
 
 TEST_F(ModulePlayer, PanningAndMonoOutput) {
-    ModuleSpec spec = Song();
-    spec.Sample(1) = Tone(4000, 10);
-    for (int t = 0; t < 4; ++t) spec.At(0, 0, t) = Cell{1, 428, 0, 0};
-    Play(spec);
+    ModuleLayout layout = Song();
+    layout.Sample(1) = Tone(4000, 10);
+    for (int t = 0; t < 4; ++t) layout.At(0, 0, t) = Cell{1, 428, 0, 0};
+    Play(layout);
     std::int32_t left = 0, right = 0;
     Music().MixFrame(left, right, true);
     // Pans 64, 192, 192, 64: right shares 16, 48, 48, 16 of 64.
@@ -292,10 +292,10 @@ TEST_F(ModulePlayer, PanningAndMonoOutput) {
 // ---- effects ------------------------------------------------------------------
 
 TEST_F(ModulePlayer, Arpeggio) {
-    ModuleSpec spec = Song();
-    spec.At(0, 0, 0) = Cell{1, 428, 0, 0x37};  // note 24, +3 is 360, +7 is 285
-    spec.At(0, 1, 0) = Cell{1, 57, 0, 0xFF};   // the last note: no higher note in its row
-    Play(spec);
+    ModuleLayout layout = Song();
+    layout.At(0, 0, 0) = Cell{1, 428, 0, 0x37};  // note 24, +3 is 360, +7 is 285
+    layout.At(0, 1, 0) = Cell{1, 57, 0, 0xFF};   // the last note: no higher note in its row
+    Play(layout);
     RunTo(1);
     EXPECT_EQ(Track(0).arpeggioSteps[0], 96u);
     EXPECT_EQ(Track(0).arpeggioSteps[1], StepOf(360));
@@ -306,12 +306,12 @@ TEST_F(ModulePlayer, Arpeggio) {
 }
 
 TEST_F(ModulePlayer, PortamentoUpAndDownWithinThePeriodRange) {
-    ModuleSpec spec = Song();
-    spec.At(0, 0, 0) = Cell{1, 428, 1, 0x10};
-    spec.At(0, 1, 0) = Cell{1, 428, 2, 0x08};
-    spec.At(0, 2, 0) = Cell{1, 113, 1, 0xFF};
-    spec.At(0, 3, 0) = Cell{1, 1712, 2, 0xFF};
-    Play(spec);
+    ModuleLayout layout = Song();
+    layout.At(0, 0, 0) = Cell{1, 428, 1, 0x10};
+    layout.At(0, 1, 0) = Cell{1, 428, 2, 0x08};
+    layout.At(0, 2, 0) = Cell{1, 113, 1, 0xFF};
+    layout.At(0, 3, 0) = Cell{1, 1712, 2, 0xFF};
+    Play(layout);
     EXPECT_EQ(Ticks(0, PeriodOf), (std::vector<std::uint32_t>{412, 396, 380, 364, 348}));
     EXPECT_EQ(Track(0).step, StepOf(348));
     EXPECT_EQ(Ticks(1, PeriodOf), (std::vector<std::uint32_t>{436, 444, 452, 460, 468}));
@@ -323,11 +323,11 @@ TEST_F(ModulePlayer, PortamentoUpAndDownWithinThePeriodRange) {
 }
 
 TEST_F(ModulePlayer, TonePortamentoSlidesToItsTargetWithoutPassingIt) {
-    ModuleSpec spec = Song();
-    spec.At(0, 0, 0) = Cell{1, 428, 0, 0};
-    spec.At(0, 1, 0) = Cell{0, 404, 3, 8};
-    spec.At(0, 2, 0) = Cell{0, 453, 3, 0};  // the speed stays 8
-    Play(spec);
+    ModuleLayout layout = Song();
+    layout.At(0, 0, 0) = Cell{1, 428, 0, 0};
+    layout.At(0, 1, 0) = Cell{0, 404, 3, 8};
+    layout.At(0, 2, 0) = Cell{0, 453, 3, 0};  // the speed stays 8
+    Play(layout);
     RunTo(At(1, 0));
     EXPECT_EQ(Track(0).period, 428u);  // no new note
     EXPECT_NE(Track(0).position, 0u);
@@ -337,7 +337,7 @@ TEST_F(ModulePlayer, TonePortamentoSlidesToItsTargetWithoutPassingIt) {
     EXPECT_EQ(Track(0).step, StepOf(444));
 
     // With no target yet and no note, the target is the current note.
-    ModuleSpec fresh = Song();
+    ModuleLayout fresh = Song();
     fresh.At(0, 0, 0) = Cell{1, 428, 0, 0};
     fresh.At(0, 1, 0) = Cell{0, 0, 3, 4};
     Music().Stop();
@@ -349,10 +349,10 @@ TEST_F(ModulePlayer, TonePortamentoSlidesToItsTargetWithoutPassingIt) {
 }
 
 TEST_F(ModulePlayer, VibratoSwingsTheStepAndKeepsThePeriod) {
-    ModuleSpec spec = Song();
-    spec.At(0, 0, 0) = Cell{1, 428, 4, 0x48};  // speed 4, depth 8
-    spec.At(0, 1, 0) = Cell{0, 0, 4, 0xF8};    // speed 15: into the lower half
-    Play(spec);
+    ModuleLayout layout = Song();
+    layout.At(0, 0, 0) = Cell{1, 428, 4, 0x48};  // speed 4, depth 8
+    layout.At(0, 1, 0) = Cell{0, 0, 4, 0xF8};    // speed 15: into the lower half
+    Play(layout);
     auto step = [](std::int64_t p) {
         const std::int64_t swing = 8 * (p < 32 ? kSine[p] : -kSine[p - 32]);
         return StepOf(static_cast<std::uint32_t>((428 * 256 + swing) / 256));
@@ -366,12 +366,12 @@ TEST_F(ModulePlayer, VibratoSwingsTheStepAndKeepsThePeriod) {
 }
 
 TEST_F(ModulePlayer, TonePortamentoAndVibratoWithAVolumeSlide) {
-    ModuleSpec spec = Song(40);
-    spec.At(0, 0, 0) = Cell{1, 428, 0, 0};
-    spec.At(0, 1, 0) = Cell{0, 404, 3, 2};
-    spec.At(0, 2, 0) = Cell{0, 0, 5, 0x02};  // down 2 a tick
-    spec.At(0, 3, 0) = Cell{0, 0, 6, 0x30};  // up 3 a tick
-    Play(spec);
+    ModuleLayout layout = Song(40);
+    layout.At(0, 0, 0) = Cell{1, 428, 0, 0};
+    layout.At(0, 1, 0) = Cell{0, 404, 3, 2};
+    layout.At(0, 2, 0) = Cell{0, 0, 5, 0x02};  // down 2 a tick
+    layout.At(0, 3, 0) = Cell{0, 0, 6, 0x30};  // up 3 a tick
+    Play(layout);
     EXPECT_EQ(Ticks(1, PeriodOf), (std::vector<std::uint32_t>{426, 424, 422, 420, 418}));
     RunTo(At(2, 0));
     EXPECT_EQ(Track(0).volumeSlide, -2);
@@ -384,9 +384,9 @@ TEST_F(ModulePlayer, TonePortamentoAndVibratoWithAVolumeSlide) {
 }
 
 TEST_F(ModulePlayer, SampleOffset) {
-    ModuleSpec spec = Song();
-    spec.At(0, 0, 0) = Cell{1, 428, 9, 0x02};
-    Play(spec);
+    ModuleLayout layout = Song();
+    layout.At(0, 0, 0) = Cell{1, 428, 9, 0x02};
+    Play(layout);
     RunTo(1);
     EXPECT_EQ(Track(0).position, 2u * 256 * 256 + 96);
 }
@@ -404,9 +404,9 @@ TEST_F(ModulePlayer, VolumeSlideStaysWithinZeroTo64) {
         {0x35, {43, 46, 49, 52, 55}},  // x counts first
     };
     for (const Case& c : cases) {
-        ModuleSpec spec = Song(40);
-        spec.At(0, 0, 0) = Cell{1, 428, 0xA, c.parameter};
-        Play(spec);
+        ModuleLayout layout = Song(40);
+        layout.At(0, 0, 0) = Cell{1, 428, 0xA, c.parameter};
+        Play(layout);
         EXPECT_EQ(Ticks(0, VolumeOf), c.volumes) << c.parameter;
         EXPECT_EQ(Track(0).effective, c.volumes.back()) << c.parameter;
         Music().Stop();
@@ -414,30 +414,30 @@ TEST_F(ModulePlayer, VolumeSlideStaysWithinZeroTo64) {
 }
 
 TEST_F(ModulePlayer, PositionJumpTheLaterTrackWinning) {
-    ModuleSpec spec = Song(64, {0, 1, 2});
-    spec.At(0, 0, 0) = Cell{0, 0, 0xB, 2};
-    Play(spec);
+    ModuleLayout layout = Song(64, {0, 1, 2});
+    layout.At(0, 0, 0) = Cell{0, 0, 0xB, 2};
+    Play(layout);
     RunTo(1);
     EXPECT_EQ(Music().songPosition, 2u);
     EXPECT_EQ(Music().rowOffset, 0u);
     EXPECT_EQ(Music().currentPattern, 2u);
 
-    spec.At(0, 0, 3) = Cell{0, 0, 0xB, 1};
+    layout.At(0, 0, 3) = Cell{0, 0, 0xB, 1};
     Music().Stop();
-    Play(spec);
+    Play(layout);
     RunTo(1);
     EXPECT_EQ(Music().songPosition, 1u);
 }
 
 TEST_F(ModulePlayer, AJumpPastTheSongEndsItOrRestartsAModuleThatLoops) {
-    ModuleSpec spec = Song(64, {0, 1, 2});
-    spec.restart = 1;
-    spec.At(0, 0, 1) = Cell{0, 0, 0xB, 3};
-    Play(spec);
+    ModuleLayout layout = Song(64, {0, 1, 2});
+    layout.restart = 1;
+    layout.At(0, 0, 1) = Cell{0, 0, 0xB, 3};
+    Play(layout);
     RunTo(1);
     EXPECT_FALSE(Music().IsPlaying());
     EXPECT_EQ(mixer_.CountPlayingMusic(), 0u);
-    Play(spec, 1);
+    Play(layout, 1);
     RunTo(1);
     EXPECT_TRUE(Music().IsPlaying());
     EXPECT_EQ(Music().songPosition, 1u);
@@ -446,9 +446,9 @@ TEST_F(ModulePlayer, AJumpPastTheSongEndsItOrRestartsAModuleThatLoops) {
 
 TEST_F(ModulePlayer, SetVolume) {
     for (const auto& [parameter, volume] : {std::pair{0x20, 32u}, std::pair{0x50, 64u}, std::pair{0, 0u}}) {
-        ModuleSpec spec = Song();
-        spec.At(0, 0, 0) = Cell{1, 428, 0xC, parameter};
-        Play(spec);
+        ModuleLayout layout = Song();
+        layout.At(0, 0, 0) = Cell{1, 428, 0xC, parameter};
+        Play(layout);
         RunTo(1);
         EXPECT_EQ(Track(0).volume, volume);
         EXPECT_EQ(Track(0).effective, volume);
@@ -458,10 +458,10 @@ TEST_F(ModulePlayer, SetVolume) {
 
 TEST_F(ModulePlayer, PatternBreak) {
     // D32 goes to row 32 of the next position.
-    ModuleSpec spec = Song(64, {0, 1, 0});
-    spec.At(0, 0, 2) = Cell{0, 0, 0xD, 0x32};
-    spec.At(1, 32, 1) = Cell{1, 404, 0, 0};
-    Play(spec);
+    ModuleLayout layout = Song(64, {0, 1, 0});
+    layout.At(0, 0, 2) = Cell{0, 0, 0xD, 0x32};
+    layout.At(1, 32, 1) = Cell{1, 404, 0, 0};
+    Play(layout);
     RunTo(1);
     EXPECT_EQ(Music().songPosition, 1u);
     EXPECT_EQ(Music().rowOffset, 128u);
@@ -470,7 +470,7 @@ TEST_F(ModulePlayer, PatternBreak) {
     EXPECT_EQ(Music().rowOffset, 132u);
 
     // A row past 63 means row 0.
-    ModuleSpec far = Song(64, {0, 1});
+    ModuleLayout far = Song(64, {0, 1});
     far.At(0, 0, 0) = Cell{0, 0, 0xD, 0x70};
     Music().Stop();
     Play(far);
@@ -480,11 +480,11 @@ TEST_F(ModulePlayer, PatternBreak) {
 }
 
 TEST_F(ModulePlayer, PatternBreakAtTheLastPosition) {
-    ModuleSpec spec = Song(64, {0});
-    spec.At(0, 0, 0) = Cell{0, 0, 0xD, 0x32};
+    ModuleLayout layout = Song(64, {0});
+    layout.At(0, 0, 0) = Cell{0, 0, 0xD, 0x32};
     // Without the loop flag no jump is set: the pattern plays on, then the song
     // stops.
-    Play(spec);
+    Play(layout);
     RunTo(1);
     EXPECT_EQ(Music().songPosition, 0u);
     EXPECT_EQ(Music().rowOffset, 4u);
@@ -492,7 +492,7 @@ TEST_F(ModulePlayer, PatternBreakAtTheLastPosition) {
     RunTo(At(63, 0));
     EXPECT_FALSE(Music().IsPlaying());
     // With it, the break goes to the restart position.
-    Play(spec, 1);
+    Play(layout, 1);
     RunTo(1);
     EXPECT_EQ(Music().songPosition, 0u);
     EXPECT_EQ(Music().rowOffset, 128u);
@@ -504,9 +504,9 @@ TEST_F(ModulePlayer, FineVolumeSteps) {
         std::uint32_t expected;
     };
     for (const Case& c : {Case{40, 0xA5, 45}, Case{62, 0xAF, 64}, Case{40, 0xB5, 35}, Case{3, 0xBF, 0}}) {
-        ModuleSpec spec = Song(c.volume);
-        spec.At(0, 0, 0) = Cell{1, 428, 0xE, c.parameter};
-        Play(spec);
+        ModuleLayout layout = Song(c.volume);
+        layout.At(0, 0, 0) = Cell{1, 428, 0xE, c.parameter};
+        Play(layout);
         RunTo(1);
         EXPECT_EQ(Track(0).volume, c.expected) << c.volume << " " << c.parameter;
         EXPECT_EQ(Ticks(0, VolumeOf), std::vector<std::uint32_t>(5, c.expected));
@@ -515,19 +515,19 @@ TEST_F(ModulePlayer, FineVolumeSteps) {
 }
 
 TEST_F(ModulePlayer, NoteCutSilencesTheTrackAtItsTick) {
-    ModuleSpec spec = Song(40);
-    spec.At(0, 0, 0) = Cell{1, 428, 0xE, 0xC3};
-    Play(spec);
+    ModuleLayout layout = Song(40);
+    layout.At(0, 0, 0) = Cell{1, 428, 0xE, 0xC3};
+    Play(layout);
     EXPECT_EQ(Ticks(0, EffectiveOf), (std::vector<std::uint32_t>{40, 40, 0, 0, 0}));
     EXPECT_EQ(Track(0).volume, 40u);
 }
 
 TEST_F(ModulePlayer, NoteDelayStartsTheNoteLater) {
-    ModuleSpec spec = Song();
-    spec.At(0, 0, 0) = Cell{1, 428, 0, 0};
-    spec.At(0, 1, 0) = Cell{0, 404, 0xE, 0xD2};
-    spec.At(0, 2, 0) = Cell{0, 0, 0xE, 0xD1};  // no note: nothing starts
-    Play(spec);
+    ModuleLayout layout = Song();
+    layout.At(0, 0, 0) = Cell{1, 428, 0, 0};
+    layout.At(0, 1, 0) = Cell{0, 404, 0xE, 0xD2};
+    layout.At(0, 2, 0) = Cell{0, 0, 0xE, 0xD1};  // no note: nothing starts
+    Play(layout);
     RunTo(At(1, 0));
     EXPECT_EQ(Track(0).period, 428u);
     EXPECT_EQ(Ticks(1, PeriodOf), (std::vector<std::uint32_t>{428, 428, 404, 404, 404}));
@@ -538,11 +538,11 @@ TEST_F(ModulePlayer, NoteDelayStartsTheNoteLater) {
 }
 
 TEST_F(ModulePlayer, PatternDelayHoldsTheSongForRows) {
-    ModuleSpec spec = Song(40);
-    spec.At(0, 0, 0) = Cell{1, 428, 0xA, 0x01};
-    spec.At(0, 0, 1) = Cell{0, 0, 0xE, 0xE2};
-    spec.At(0, 1, 2) = Cell{1, 404, 0, 0};
-    Play(spec);
+    ModuleLayout layout = Song(40);
+    layout.At(0, 0, 0) = Cell{1, 428, 0xA, 0x01};
+    layout.At(0, 0, 1) = Cell{0, 0, 0xE, 0xE2};
+    layout.At(0, 1, 2) = Cell{1, 404, 0, 0};
+    Play(layout);
     RunTo(1);
     EXPECT_EQ(Music().rowOffset, 4u);
     RunTo(At(3, 0) - 1);
@@ -558,9 +558,9 @@ TEST_F(ModulePlayer, PatternDelayHoldsTheSongForRows) {
 
 TEST_F(ModulePlayer, EffectsSevenAndEightAndOtherExtendedOnesDoNothing) {
     for (const auto& [effect, parameter] : {std::pair{7, 0x55}, std::pair{8, 0x80}, std::pair{0xE, 0x13}}) {
-        ModuleSpec spec = Song(40);
-        spec.At(0, 0, 0) = Cell{1, 428, effect, parameter};
-        Play(spec);
+        ModuleLayout layout = Song(40);
+        layout.At(0, 0, 0) = Cell{1, 428, effect, parameter};
+        Play(layout);
         EXPECT_EQ(Ticks(0, PeriodOf), std::vector<std::uint32_t>(5, 428));
         EXPECT_EQ(Track(0).step, 96u);
         EXPECT_EQ(Track(0).volume, 40u);
@@ -571,9 +571,9 @@ TEST_F(ModulePlayer, EffectsSevenAndEightAndOtherExtendedOnesDoNothing) {
 // ---- song ends, channels ------------------------------------------------------
 
 TEST_F(ModulePlayer, WithoutTheLoopFlagTheSongStopsAfterItsLastRow) {
-    ModuleSpec spec = Song(64, {0, 0});
-    spec.At(0, 0, 0) = Cell{1, 428, 0, 0};
-    Play(spec);
+    ModuleLayout layout = Song(64, {0, 0});
+    layout.At(0, 0, 0) = Cell{1, 428, 0, 0};
+    Play(layout);
     EXPECT_EQ(mixer_.CountPlayingMusic(), 1u);
     RunTo(At(127, 0) - 1);
     EXPECT_TRUE(Music().IsPlaying());
@@ -581,7 +581,7 @@ TEST_F(ModulePlayer, WithoutTheLoopFlagTheSongStopsAfterItsLastRow) {
     EXPECT_FALSE(Music().IsPlaying());
     EXPECT_EQ(mixer_.CountPlayingMusic(), 0u);
     // With it, the song goes on at its restart position.
-    Play(spec, 1);
+    Play(layout, 1);
     RunTo(At(127, 0));
     EXPECT_TRUE(Music().IsPlaying());
     EXPECT_EQ(Music().songPosition, 0u);
@@ -589,8 +589,8 @@ TEST_F(ModulePlayer, WithoutTheLoopFlagTheSongStopsAfterItsLastRow) {
 }
 
 TEST_F(ModulePlayer, TwoMusicChannelsThenNone) {
-    ModuleSpec spec = Song();
-    Play(spec);
+    ModuleLayout layout = Song();
+    Play(layout);
     EXPECT_EQ(PlayModule(mixer_, module_), 1u);
     EXPECT_EQ(PlayModule(mixer_, module_), kNoMixerChannel);
     EXPECT_EQ(mixer_.CountPlayingMusic(), 2u);
@@ -608,9 +608,9 @@ TEST_F(ModulePlayer, TwoMusicChannelsThenNone) {
 }
 
 TEST_F(ModulePlayer, MasterAndModuleVolumeReachTheTracks) {
-    ModuleSpec spec = Song(48);
-    spec.At(0, 0, 0) = Cell{1, 428, 0, 0};
-    image_ = spec.Build();
+    ModuleLayout layout = Song(48);
+    layout.At(0, 0, 0) = Cell{1, 428, 0, 0};
+    image_ = layout.Build();
     ASSERT_EQ(mixer_.OpenOffline(22050, 1), 1);
     mixer_.SetMasterVolume(32);
     module_.data = image_.data();
@@ -629,7 +629,7 @@ TEST_F(ModulePlayer, MasterAndModuleVolumeReachTheTracks) {
 TEST(ModulePlayerClosed, AClosedMixerOrAnEmptyModulePlaysNothing) {
     WinCeMixer mixer;
     ModuleData module;
-    std::vector<std::uint8_t> image = ModuleSpec().Build();
+    std::vector<std::uint8_t> image = ModuleLayout().Build();
     module.data = image.data();
     module.size = image.size();
     EXPECT_EQ(PlayModule(mixer, module), kNoMixerChannel);
@@ -657,9 +657,9 @@ TEST(ModuleFile, LoadingReplacesTheImageOnlyWhenTheFileIsWhole) {
         std::ofstream out(device.HostPath(std::string("Temp/") + name), std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     };
-    ModuleSpec spec = Song();
-    spec.At(0, 0, 0) = Cell{1, 428, 0, 0};
-    const std::vector<std::uint8_t> image = spec.Build();
+    ModuleLayout layout = Song();
+    layout.At(0, 0, 0) = Cell{1, 428, 0, 0};
+    const std::vector<std::uint8_t> image = layout.Build();
     put("song.mod", image);
     put("short.mod", std::vector<std::uint8_t>(image.begin(), image.begin() + 1083));
     put("empty.mod", {});
@@ -689,41 +689,41 @@ TEST(ModuleFile, LoadingReplacesTheImageOnlyWhenTheFileIsWhole) {
 TEST_F(ModulePlayer, HostileModulesStayWithinTheirBounds) {
     struct Case {
         const char* what;
-        void (*change)(ModuleSpec&);
+        void (*change)(ModuleLayout&);
     };
     const Case cases[] = {
-        {"periods above 1712", [](ModuleSpec& s) { s.At(0, 0, 0) = Cell{1, 0xFFF, 0, 0x7F}; }},
+        {"periods above 1712", [](ModuleLayout& s) { s.At(0, 0, 0) = Cell{1, 0xFFF, 0, 0x7F}; }},
         {"finetune 15 at the lowest note",
-         [](ModuleSpec& s) {
+         [](ModuleLayout& s) {
              s.Sample(1).finetune = 0xFF;
              s.At(0, 0, 0) = Cell{1, 1712, 0, 0};
              s.At(0, 1, 0) = Cell{1, 57, 3, 0xFF};
          }},
-        {"volume 200", [](ModuleSpec& s) { s.Sample(1).volume = 200; }},
-        {"a jump far past the song", [](ModuleSpec& s) { s.At(0, 0, 0) = Cell{0, 0, 0xB, 0xFF}; }},
-        {"a break to row 165", [](ModuleSpec& s) { s.At(0, 0, 0) = Cell{0, 0, 0xD, 0xFF}; }},
-        {"an order naming an absent pattern", [](ModuleSpec& s) { s.orders = {0, 200}; s.songLength = 2; }},
-        {"sample data past the end", [](ModuleSpec& s) { s.Sample(1).lengthWords = 0xFFFF; }},
+        {"volume 200", [](ModuleLayout& s) { s.Sample(1).volume = 200; }},
+        {"a jump far past the song", [](ModuleLayout& s) { s.At(0, 0, 0) = Cell{0, 0, 0xB, 0xFF}; }},
+        {"a break to row 165", [](ModuleLayout& s) { s.At(0, 0, 0) = Cell{0, 0, 0xD, 0xFF}; }},
+        {"an order naming an absent pattern", [](ModuleLayout& s) { s.orders = {0, 200}; s.songLength = 2; }},
+        {"sample data past the end", [](ModuleLayout& s) { s.Sample(1).lengthWords = 0xFFFF; }},
         {"a loop past the end",
-         [](ModuleSpec& s) {
+         [](ModuleLayout& s) {
              s.Sample(1).loopStartWords = 0xFF00;
              s.Sample(1).loopLengthWords = 0xFFFF;
          }},
-        {"a song length of 255", [](ModuleSpec& s) { s.songLength = 255; }},
+        {"a song length of 255", [](ModuleLayout& s) { s.songLength = 255; }},
         {"vibrato below period 1",
-         [](ModuleSpec& s) {
+         [](ModuleLayout& s) {
              s.At(0, 0, 0) = Cell{1, 113, 1, 0xFF};
              s.At(0, 1, 0) = Cell{0, 0, 4, 0xFF};
          }},
-        {"a sample offset past the sample", [](ModuleSpec& s) { s.At(0, 0, 0) = Cell{1, 428, 9, 0xFF}; }},
-        {"sample number 255", [](ModuleSpec& s) { s.At(0, 1, 1) = Cell{255, 428, 0, 0}; }},
+        {"a sample offset past the sample", [](ModuleLayout& s) { s.At(0, 0, 0) = Cell{1, 428, 9, 0xFF}; }},
+        {"sample number 255", [](ModuleLayout& s) { s.At(0, 1, 1) = Cell{255, 428, 0, 0}; }},
     };
     for (const Case& c : cases) {
-        ModuleSpec spec = Song(64, {0});
-        spec.At(0, 0, 1) = Cell{1, 428, 0, 0};
-        c.change(spec);
+        ModuleLayout layout = Song(64, {0});
+        layout.At(0, 0, 1) = Cell{1, 428, 0, 0};
+        c.change(layout);
         Music().Stop();
-        Play(spec, 1);
+        Play(layout, 1);
         for (int buffer = 0; buffer < 12; ++buffer) {
             mixer_.MixBuffer();
             for (const ModChannel::Track& t : Music().tracks) {
@@ -741,46 +741,46 @@ TEST_F(ModulePlayer, HostileModulesStayWithinTheirBounds) {
 // ---- a golden render ------------------------------------------------------------
 
 // A small module using most effects on four tracks, two positions, looping.
-ModuleSpec GoldenSong() {
-    ModuleSpec spec;
-    SampleSpec saw;
+ModuleLayout GoldenSong() {
+    ModuleLayout layout;
+    SampleLayout saw;
     for (int i = 0; i < 64; ++i) saw.data.push_back(static_cast<std::int8_t>(i * 4 - 128));
     saw.loopStartWords = 0;
     saw.loopLengthWords = 32;
     saw.volume = 48;
-    SampleSpec square;
+    SampleLayout square;
     for (int i = 0; i < 40; ++i) square.data.push_back(static_cast<std::int8_t>(i < 20 ? 90 : -90));
     square.loopLengthWords = 20;
     square.finetune = 3;
-    SampleSpec hit;
+    SampleLayout hit;
     for (int i = 0; i < 2000; ++i) hit.data.push_back(static_cast<std::int8_t>(((i * 37) % 255) - 127));
     hit.volume = 56;
-    spec.Sample(1) = saw;
-    spec.Sample(2) = square;
-    spec.Sample(3) = hit;
-    spec.songLength = 2;
-    spec.restart = 0;
-    spec.orders = {0, 1};
-    spec.patterns.assign(2, modtest::Pattern{});
+    layout.Sample(1) = saw;
+    layout.Sample(2) = square;
+    layout.Sample(3) = hit;
+    layout.songLength = 2;
+    layout.restart = 0;
+    layout.orders = {0, 1};
+    layout.patterns.assign(2, modtest::Pattern{});
     const int bass[] = {428, 428, 381, 339};
     for (int r = 0; r < 64; r += 4) {
-        spec.At(0, r, 0) = Cell{1, bass[(r / 4) % 4], r % 8 ? 0 : 0xA, 0x01};
-        spec.At(0, r + 2, 2) = Cell{3, 214, 0xC, 40 - r / 2};
+        layout.At(0, r, 0) = Cell{1, bass[(r / 4) % 4], r % 8 ? 0 : 0xA, 0x01};
+        layout.At(0, r + 2, 2) = Cell{3, 214, 0xC, 40 - r / 2};
     }
-    spec.At(0, 0, 1) = Cell{2, 856, 0, 0x47};
-    spec.At(0, 8, 1) = Cell{0, 0, 4, 0x46};
-    spec.At(0, 16, 1) = Cell{0, 0, 1, 0x03};
-    spec.At(0, 24, 1) = Cell{2, 640, 0, 0};
-    spec.At(0, 25, 1) = Cell{0, 570, 3, 0x04};
-    spec.At(0, 32, 3) = Cell{2, 320, 0xE, 0xC2};
-    spec.At(0, 40, 3) = Cell{2, 302, 0xE, 0xD3};
-    spec.At(0, 48, 0) = Cell{0, 0, 0xF, 0x04};
-    spec.At(0, 63, 2) = Cell{0, 0, 0xD, 0x08};
-    spec.At(1, 8, 0) = Cell{1, 508, 2, 0x02};
-    spec.At(1, 9, 3) = Cell{3, 428, 9, 0x01};
-    spec.At(1, 12, 1) = Cell{2, 453, 6, 0x20};
-    spec.At(1, 20, 2) = Cell{0, 0, 0xB, 0x00};
-    return spec;
+    layout.At(0, 0, 1) = Cell{2, 856, 0, 0x47};
+    layout.At(0, 8, 1) = Cell{0, 0, 4, 0x46};
+    layout.At(0, 16, 1) = Cell{0, 0, 1, 0x03};
+    layout.At(0, 24, 1) = Cell{2, 640, 0, 0};
+    layout.At(0, 25, 1) = Cell{0, 570, 3, 0x04};
+    layout.At(0, 32, 3) = Cell{2, 320, 0xE, 0xC2};
+    layout.At(0, 40, 3) = Cell{2, 302, 0xE, 0xD3};
+    layout.At(0, 48, 0) = Cell{0, 0, 0xF, 0x04};
+    layout.At(0, 63, 2) = Cell{0, 0, 0xD, 0x08};
+    layout.At(1, 8, 0) = Cell{1, 508, 2, 0x02};
+    layout.At(1, 9, 3) = Cell{3, 428, 9, 0x01};
+    layout.At(1, 12, 1) = Cell{2, 453, 6, 0x20};
+    layout.At(1, 20, 2) = Cell{0, 0, 0xB, 0x00};
+    return layout;
 }
 
 std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
@@ -863,8 +863,8 @@ protected:
     }
     // Plays the module until a second of it has gone out; the bytes the
     // device played.
-    std::vector<std::uint8_t> PlayASecond(const ModuleSpec& spec) {
-        const std::vector<std::uint8_t> image = spec.Build();
+    std::vector<std::uint8_t> PlayASecond(const ModuleLayout& layout) {
+        const std::vector<std::uint8_t> image = layout.Build();
         ModuleData module;
         module.data = const_cast<std::uint8_t*>(image.data());
         module.size = image.size();
@@ -885,10 +885,10 @@ protected:
 };
 
 TEST_F(DiskOutput, AModuleSoundsForASecond) {
-    ModuleSpec spec = Song();
-    spec.Sample(1).loopLengthWords = 2000;
-    spec.At(0, 0, 0) = Cell{1, 428, 0, 0};
-    const std::vector<std::uint8_t> played = PlayASecond(spec);
+    ModuleLayout layout = Song();
+    layout.Sample(1).loopLengthWords = 2000;
+    layout.At(0, 0, 0) = Cell{1, 428, 0, 0};
+    const std::vector<std::uint8_t> played = PlayASecond(layout);
     ASSERT_GE(played.size(), 44100u);
     std::size_t sounding = 0;
     for (std::uint8_t b : played) sounding += b != 128;
@@ -896,11 +896,11 @@ TEST_F(DiskOutput, AModuleSoundsForASecond) {
 }
 
 TEST_F(DiskOutput, ASilentModuleGivesOnlySilence) {
-    ModuleSpec spec = Song();
-    spec.Sample(1) = Tone(4000, 0);
-    spec.Sample(1).loopLengthWords = 2000;
-    spec.At(0, 0, 0) = Cell{1, 428, 0, 0};
-    const std::vector<std::uint8_t> played = PlayASecond(spec);
+    ModuleLayout layout = Song();
+    layout.Sample(1) = Tone(4000, 0);
+    layout.Sample(1).loopLengthWords = 2000;
+    layout.At(0, 0, 0) = Cell{1, 428, 0, 0};
+    const std::vector<std::uint8_t> played = PlayASecond(layout);
     ASSERT_GE(played.size(), 44100u);
     EXPECT_EQ(std::count(played.begin(), played.end(), 128), static_cast<std::ptrdiff_t>(played.size()));
 }

@@ -22,7 +22,7 @@ struct Cell {
     int parameter = 0;
 };
 
-struct SampleSpec {
+struct SampleLayout {
     std::vector<std::int8_t> data;            // an even number of bytes
     std::optional<int> lengthWords;           // in place of data.size() / 2
     int finetune = 0;                         // the byte as stored
@@ -33,14 +33,14 @@ struct SampleSpec {
 
 using Pattern = std::array<std::array<Cell, 4>, 64>;
 
-struct ModuleSpec {
-    std::array<SampleSpec, 31> samples;       // samples[0] is sample 1
+struct ModuleLayout {
+    std::array<SampleLayout, 31> samples;       // samples[0] is sample 1
     int songLength = 1;
     int restart = 127;
     std::vector<int> orders = {0};
     std::vector<Pattern> patterns = std::vector<Pattern>(1);
 
-    SampleSpec& Sample(int number) { return samples[number - 1]; }
+    SampleLayout& Sample(int number) { return samples[number - 1]; }
     Cell& At(int pattern, int row, int track) { return patterns[pattern][row][track]; }
 
     std::vector<std::uint8_t> Build() const {
@@ -49,7 +49,7 @@ struct ModuleSpec {
             out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
             out.push_back(static_cast<std::uint8_t>(v & 0xFF));
         };
-        for (const SampleSpec& s : samples) {
+        for (const SampleLayout& s : samples) {
             out.insert(out.end(), 22, 0);
             put16(s.lengthWords ? *s.lengthWords : static_cast<int>(s.data.size() / 2));
             out.push_back(static_cast<std::uint8_t>(s.finetune));
@@ -70,7 +70,7 @@ struct ModuleSpec {
                     out.push_back(static_cast<std::uint8_t>(((c.sample & 0x0F) << 4) | (c.effect & 0x0F)));
                     out.push_back(static_cast<std::uint8_t>(c.parameter));
                 }
-        for (const SampleSpec& s : samples)
+        for (const SampleLayout& s : samples)
             for (std::int8_t b : s.data) out.push_back(static_cast<std::uint8_t>(b));
         return out;
     }
