@@ -15,6 +15,8 @@ namespace testsupport {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes BytesOf(const std::string& text);
+// n bytes from a Mersenne Twister seeded with seed (the same bytes every run).
+Bytes RandomBytes(std::size_t n, unsigned seed);
 
 // The stored form of a member's data.
 Bytes StoreMember(const Bytes& data);

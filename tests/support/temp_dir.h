@@ -33,4 +33,7 @@ private:
 // Every entry of a folder (names only), sorted.
 std::vector<std::string> FolderEntries(const std::string& folder);
 
+// A file's whole contents; empty when it cannot be read.
+std::string ReadAll(const std::string& path);
+
 }  // namespace testsupport
