@@ -25,6 +25,7 @@
 namespace swr {
 
 inline constexpr int kPixelRun = 16;
+inline constexpr int kShortRun = 8;
 #if SWR_RUN_VECTORS
 static_assert(kRunLanes == kPixelRun);
 #endif
@@ -130,7 +131,8 @@ inline void ShadeRun(const PixelTarget& t, std::ptrdiff_t index, std::ptrdiff_t 
             }
         };
 #if SWR_RUN_VECTORS
-        if constexpr (Vectors) {
+        // A few pixels cost less one by one than the set-up of the vectors.
+        if (Vectors && n >= kShortRun) {
             const ColourSteps<I> colourSteps(dvar);
             const RunOffsets du(dvar[V::kU]), dv(dvar[V::kV]), dz(V::kDepth ? dx[kSlotZ] : 0);
             const bool laneFetch = TextureFitsLanes(t);
