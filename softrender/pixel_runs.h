@@ -9,6 +9,10 @@
 // that shares memory with the pixels the run writes is read pixel by pixel,
 // as ShadePixelAt reads it, since a store could change a later texel.  The
 // other variants are drawn by ShadePixelAt per pixel.
+//
+// On x86-64 the texel addresses, the colours and (for full runs whose colour
+// and depth pixels share no memory) the depth test and stores of a run are
+// worked out in vectors by run_vectors.h, with the same results.
 #pragma once
 
 #include <cstddef>
@@ -16,18 +20,26 @@
 
 #include "softrender/interpolants.h"
 #include "softrender/pixel_rules.h"
+#include "softrender/run_vectors.h"
 
 namespace swr {
 
 inline constexpr int kPixelRun = 16;
+inline constexpr int kShortRun = 8;
+#if SWR_RUN_VECTORS
+static_assert(kRunLanes == kPixelRun);
+#endif
+
+// Whether na elements from a share memory with nb elements from b.
+inline bool RangesOverlap(const std::uint16_t* a, std::uintptr_t na, const std::uint16_t* b, std::uintptr_t nb) {
+    const auto aBegin = reinterpret_cast<std::uintptr_t>(a), bBegin = reinterpret_cast<std::uintptr_t>(b);
+    return aBegin < bBegin + nb * sizeof(std::uint16_t) && bBegin < aBegin + na * sizeof(std::uint16_t);
+}
 
 // Whether n elements from `first` share memory with the texture of t.
 inline bool TextureOverlaps(const PixelTarget& t, const std::uint16_t* first, std::ptrdiff_t n) {
-    const auto begin = reinterpret_cast<std::uintptr_t>(t.texels);
-    const auto end = begin + std::uintptr_t{t.textureWidth} * t.textureHeight * sizeof(std::uint16_t);
-    const auto runBegin = reinterpret_cast<std::uintptr_t>(first);
-    const auto runEnd = runBegin + static_cast<std::uintptr_t>(n) * sizeof(std::uint16_t);
-    return runBegin < end && begin < runEnd;
+    return RangesOverlap(t.texels, std::uintptr_t{t.textureWidth} * t.textureHeight, first,
+                         static_cast<std::uintptr_t>(n));
 }
 
 // The colours of kPixelRun pixels of variant I from their texels, the
@@ -64,10 +76,13 @@ inline void ModulatedRunColours(const std::uint16_t* texels, const std::int32_t*
 // Shades n pixels from buffer element `index` on.  values holds the slots
 // (z, then the varyings from kSlotVarying) of the first pixel and is left
 // holding those of the pixel after the run; dx is their change per pixel.
-template <int I>
+// Vectors chooses the vector arithmetic where the processor has it (the
+// plain loops give the same pixels and stay for other processors).
+template <int I, bool Vectors = kRunVectors>
 inline void ShadeRun(const PixelTarget& t, std::ptrdiff_t index, std::ptrdiff_t n, std::int32_t* values,
                      const std::int32_t* dx) {
     using V = Variant<I>;
+    static_assert(!Vectors || kRunVectors);
     constexpr int kFirst = V::kDepth ? kSlotZ : kSlotVarying;
     constexpr int kLast = kSlotVarying + V::kVaryings;
     auto step = [&](std::ptrdiff_t pixels) {
@@ -93,15 +108,16 @@ inline void ShadeRun(const PixelTarget& t, std::ptrdiff_t index, std::ptrdiff_t 
         std::uint16_t colours[kPixelRun];
         const std::uint16_t key = t.colourKey;
         const bool keyed = t.colourKeyEnabled;
-        while (n > 0) {
-            const int m = n < kPixelRun ? static_cast<int>(n) : kPixelRun;
+        auto fetch = [&](int m) {
             std::uint32_t u = static_cast<std::uint32_t>(var[V::kU]), v = static_cast<std::uint32_t>(var[V::kV]);
             for (int k = 0; k < m; ++k) {
                 texels[k] = FetchTexel(t, static_cast<std::int32_t>(u), static_cast<std::int32_t>(v));
                 u += static_cast<std::uint32_t>(dvar[V::kU]);
                 v += static_cast<std::uint32_t>(dvar[V::kV]);
             }
-            ModulatedRunColours<I>(texels, var, dvar, colours);
+        };
+        // Depth test and store of the first m pixels, one after the other.
+        auto storeInOrder = [&](int m) {
             [[maybe_unused]] std::uint32_t z = static_cast<std::uint32_t>(values[kSlotZ]);
             for (int k = 0; k < m; ++k, ++index) {
                 if constexpr (V::kDepth) {
@@ -113,6 +129,43 @@ inline void ShadeRun(const PixelTarget& t, std::ptrdiff_t index, std::ptrdiff_t 
                 if (texels[k] == key && keyed) continue;
                 t.colour[index] = colours[k];
             }
+        };
+#if SWR_RUN_VECTORS
+        // A few pixels cost less one by one than the set-up of the vectors.
+        if (Vectors && n >= kShortRun) {
+            const ColourSteps<I> colourSteps(dvar);
+            const RunOffsets du(dvar[V::kU]), dv(dvar[V::kV]), dz(V::kDepth ? dx[kSlotZ] : 0);
+            const bool laneFetch = TextureFitsLanes(t);
+            // A depth store may not change a colour pixel of the run, nor the
+            // reverse, for the stores to be made all at once.
+            const bool apart = !V::kDepth || !RangesOverlap(t.colour + index, static_cast<std::uintptr_t>(n),
+                                                            V::kDepth ? t.depth + index : nullptr,
+                                                            static_cast<std::uintptr_t>(n));
+            while (n > 0) {
+                const int m = n < kPixelRun ? static_cast<int>(n) : kPixelRun;
+                if (laneFetch)
+                    FetchRunTexels(t, var[V::kU], var[V::kV], du, dv, texels);
+                else
+                    fetch(m);
+                ModulatedRunColoursVector<I>(texels, var, colourSteps, colours);
+                if (m == kPixelRun && apart) {
+                    StoreRun<V::kDepth>(t.colour + index, V::kDepth ? t.depth + index : nullptr, values[kSlotZ],
+                                        dz, texels, colours, key, keyed);
+                    index += m;
+                } else {
+                    storeInOrder(m);
+                }
+                step(m);
+                n -= m;
+            }
+            return;
+        }
+#endif
+        while (n > 0) {
+            const int m = n < kPixelRun ? static_cast<int>(n) : kPixelRun;
+            fetch(m);
+            ModulatedRunColours<I>(texels, var, dvar, colours);
+            storeInOrder(m);
             step(m);
             n -= m;
         }
