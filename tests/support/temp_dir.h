@@ -33,4 +33,8 @@ private:
 // Every entry of a folder (names only), sorted.
 std::vector<std::string> FolderEntries(const std::string& folder);
 
+// The first entry of a folder, in the order the system lists them, whose name
+// equals wanted without regard to ASCII letter case; empty when none does.
+std::string FirstListedNoCase(const std::string& folder, const char* wanted);
+
 }  // namespace testsupport
