@@ -62,7 +62,8 @@ set(FILES_SOURCES
 # Names without regard to letter case: the file-opening role and the file
 # commands of the handheld and the desktop.
 set(FILES_NOCASE_SOURCES
-  files/file_names.cpp)
+  files/file_names.cpp
+  files/folder_listing.cpp)
 
 # The image-loading role of the programs that decode pictures themselves.
 set(IMAGE_LOADING_SOURCES

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "files/file_replacement.h"
+#include "files/folder_listing.h"
 #include "runtime/engine_log.h"
 
 namespace {
@@ -67,25 +68,18 @@ bool ResolveNoCase(const char* written, std::string& result, bool log, std::FILE
         wanted = slash + 1;
     }
 
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) {
-        if (log)
-            LogFormat("cannot read directory %s - watch case sensitivity for directory names!\n",
-                      folder.c_str());
-    } else {
-        bool found = false;
-        while (const dirent* entry = ::readdir(dir)) {
-            if (EqualNoCase(entry->d_name, wanted)) {
-                result = slash ? folder + "/" + entry->d_name : std::string(entry->d_name);
-                found = true;
-                break;
-            }
-        }
-        ::closedir(dir);
-        if (found) {
+    std::string entry;
+    switch (SharedFolderListings().Find(folder, wanted, entry)) {
+        case FolderListings::Lookup::Found:
+            result = slash ? folder + "/" + entry : entry;
             if (log) LogFormat("can open(\"%s\") luckily\n", result.c_str());
             return true;
-        }
+        case FolderListings::Lookup::Unreadable:
+            if (log)
+                LogFormat("cannot read directory %s - watch case sensitivity for directory names!\n",
+                          folder.c_str());
+            break;
+        case FolderListings::Lookup::Absent: break;
     }
     if (log) LogLine("GetNoCaseName4Input - bailing out");
     return false;

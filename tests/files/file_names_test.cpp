@@ -1,6 +1,5 @@
 #include "files/file_names.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -93,17 +92,8 @@ TEST(GetNoCaseName4Input, TheEntryListedFirstWinsAndLongNamesFit) {
     TempDir dir;
     Touch("twin.txt");
     Touch("TWIN.txt");
-    std::string first;
     // The folder's own listing order decides.
-    if (DIR* d = ::opendir(".")) {
-        while (const dirent* e = ::readdir(d)) {
-            if (EqualNoCase(e->d_name, "Twin.TXT")) {
-                first = e->d_name;
-                break;
-            }
-        }
-        ::closedir(d);
-    }
+    const std::string first = testsupport::FirstListedNoCase(".", "Twin.TXT");
     EXPECT_EQ(Resolve("Twin.TXT").output, first);
 
     // Names far beyond any fixed buffer resolve into the growable text.

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,20 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string FirstListedNoCase(const std::string& folder, const char* wanted) {
+    std::string first;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(dir)) {
+            if (::strcasecmp(e->d_name, wanted) == 0) {
+                first = e->d_name;
+                break;
+            }
+        }
+        ::closedir(dir);
+    }
+    return first;
 }
 
 }  // namespace testsupport
