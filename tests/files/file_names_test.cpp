@@ -26,7 +26,7 @@ using testsupport::ReadFileText;
 using testsupport::TempDir;
 using testsupport::WriteFileBytes;
 
-void Touch(const std::string& path, const std::string& text = "x") { WriteFileBytes(path, BytesOf(text)); }
+using testsupport::Touch;
 
 struct Resolution {
     int found;

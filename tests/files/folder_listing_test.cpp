@@ -25,7 +25,7 @@ using testsupport::WriteFileBytes;
 // tick of the file system's clock.
 constexpr auto kSettle = 40ms;
 
-void Touch(const std::string& path) { WriteFileBytes(path, BytesOf("x")); }
+using testsupport::Touch;
 
 std::chrono::nanoseconds Since1970(const timespec& t) {
     return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);

@@ -88,6 +88,8 @@ void WriteFileBytes(const std::string& path, const Bytes& bytes) {
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+void Touch(const std::string& path, const std::string& text) { WriteFileBytes(path, BytesOf(text)); }
+
 Bytes ReadFileBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());

@@ -38,6 +38,8 @@ Bytes PackArchive(const std::vector<PackedMember>& members, const ArchiveLayout&
 
 void AppendLe32(Bytes& out, std::uint32_t value);
 void WriteFileBytes(const std::string& path, const Bytes& bytes);
+// Writes a small file: text, "x" unless another is given.
+void Touch(const std::string& path, const std::string& text = "x");
 Bytes ReadFileBytes(const std::string& path);
 std::string ReadFileText(const std::string& path);
 
