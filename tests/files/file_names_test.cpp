@@ -17,14 +17,12 @@
 
 namespace {
 
-using testsupport::BytesOf;
 using testsupport::CaptureStdout;
 using testsupport::FolderEntries;
 using testsupport::Lines;
 using testsupport::ReadFileBytes;
 using testsupport::ReadFileText;
 using testsupport::TempDir;
-using testsupport::WriteFileBytes;
 
 using testsupport::Touch;
 

@@ -17,9 +17,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using testsupport::BytesOf;
 using testsupport::TempDir;
-using testsupport::WriteFileBytes;
 
 // Short, so a test can wait for a folder to settle; still far longer than a
 // tick of the file system's clock.
