@@ -15,6 +15,7 @@
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,8 @@ constexpr int kHeadlessScreenWidth = 800;
 constexpr int kHeadlessScreenHeight = 600;
 
 struct Host {
+    // The process that made the graphics context and ends it at exit.
+    pid_t graphicsProcess = 0;
     bool settingsRead = false;
     hostcommon::FrameSettings settings;
     bool sdlVideo = false;
@@ -131,6 +134,10 @@ bool FormatExists(int samples, int alpha, EGLConfig* config) {
 
 void EndProcessHost() {
     Host& h = TheHost();
+    // A forked copy of the process inherits the driver's state but not its
+    // worker threads: ending the context there would wait for them forever.
+    // The parent ends it.
+    if (::getpid() != h.graphicsProcess) return;
     if (h.sdlWindow) {
         SDL_GL_MakeCurrent(h.sdlWindow, nullptr);
         if (h.sdlContext) SDL_GL_DeleteContext(h.sdlContext);
@@ -148,6 +155,14 @@ void EndProcessHost() {
         h.pbuffer = EGL_NO_SURFACE;
         h.context = EGL_NO_CONTEXT;
     }
+}
+
+// Ends the graphics context when this process exits.
+void EndAtExit() {
+    Host& h = TheHost();
+    if (h.graphicsProcess == ::getpid()) return;
+    h.graphicsProcess = ::getpid();
+    std::atexit(EndProcessHost);
 }
 
 bool ReadySdlVideo() {
@@ -169,7 +184,7 @@ bool OpenHeadlessSurface(int width, int height) {
         // No version asked for: the compatibility profile the drawing needs.
         h.context = eglCreateContext(h.display, h.config, EGL_NO_CONTEXT, nullptr);
         if (h.context == EGL_NO_CONTEXT) return false;
-        std::atexit(EndProcessHost);
+        EndAtExit();
     }
     const EGLint size[] = {EGL_WIDTH, width > 0 ? width : 1, EGL_HEIGHT, height > 0 ? height : 1, EGL_NONE};
     EGLSurface surface = eglCreatePbufferSurface(h.display, h.config, size);
@@ -205,7 +220,7 @@ bool OpenSdlSurface(const std::string& title, const hostcommon::WindowRect& rect
             h.sdlWindow = nullptr;
             return false;
         }
-        std::atexit(EndProcessHost);
+        EndAtExit();
     } else {
         SDL_SetWindowTitle(h.sdlWindow, title.c_str());
         SDL_SetWindowSize(h.sdlWindow, width, height);

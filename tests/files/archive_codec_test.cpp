@@ -18,12 +18,7 @@ Bytes Output(const ArchiveCodec& codec) {
     return codec.output ? Bytes(codec.output, codec.output + codec.outputLength) : Bytes();
 }
 
-Bytes RandomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    Bytes b(n);
-    for (auto& x : b) x = static_cast<std::uint8_t>(rng());
-    return b;
-}
+using testsupport::RandomBytes;
 
 // Text-like data with many repeats at all distances.
 Bytes Repetitive(std::size_t n, unsigned seed) {

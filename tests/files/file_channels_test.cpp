@@ -14,6 +14,7 @@
 #include "tests/support/end_report.h"
 #include "tests/support/stdout_capture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_values.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using testsupport::EndCodeOf;
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
 
-const BasicNumber kNaN = std::numeric_limits<BasicNumber>::quiet_NaN();
+using testsupport::kNaN;
 
 class FileChannelTest : public ::testing::Test {
 protected:

@@ -17,16 +17,14 @@
 
 namespace {
 
-using testsupport::BytesOf;
 using testsupport::CaptureStdout;
 using testsupport::FolderEntries;
 using testsupport::Lines;
 using testsupport::ReadFileBytes;
 using testsupport::ReadFileText;
 using testsupport::TempDir;
-using testsupport::WriteFileBytes;
 
-void Touch(const std::string& path, const std::string& text = "x") { WriteFileBytes(path, BytesOf(text)); }
+using testsupport::Touch;
 
 struct Resolution {
     int found;

@@ -17,15 +17,13 @@
 namespace {
 
 using namespace std::chrono_literals;
-using testsupport::BytesOf;
 using testsupport::TempDir;
-using testsupport::WriteFileBytes;
 
 // Short, so a test can wait for a folder to settle; still far longer than a
 // tick of the file system's clock.
 constexpr auto kSettle = 40ms;
 
-void Touch(const std::string& path) { WriteFileBytes(path, BytesOf("x")); }
+using testsupport::Touch;
 
 std::chrono::nanoseconds Since1970(const timespec& t) {
     return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);

@@ -31,12 +31,7 @@ using testsupport::ReadFileBytes;
 using testsupport::StoreMember;
 using testsupport::WriteFileBytes;
 
-Bytes RandomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    Bytes b(n);
-    for (auto& x : b) x = static_cast<std::uint8_t>(rng());
-    return b;
-}
+using testsupport::RandomBytes;
 
 PackedMember Member(const std::string& name, const Bytes& data) { return PackedMember{name, StoreMember(data), {}, {}}; }
 

@@ -5,6 +5,7 @@
 #include "gfx2d/commands2d.h"
 #include "gfx2d/image_files.h"
 #include "tests/gfx2d/gfx2d_test_support.h"
+#include "tests/support/test_values.h"
 
 namespace {
 
@@ -13,7 +14,8 @@ using gfxtest::FillScreen;
 using gfxtest::MakeImage;
 using gfxtest::ScreenAt;
 
-constexpr std::uint16_t kBlue = 0x001F, kWhite = 0xFFFF;
+using testsupport::kBlue;
+using testsupport::kWhite;
 
 class FontTest : public gfxtest::ContextTest {};
 

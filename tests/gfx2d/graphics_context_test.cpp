@@ -10,6 +10,7 @@
 #include "platform/gp2x/upper_memory.h"
 #include "tests/gfx2d/gfx2d_test_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/test_values.h"
 
 namespace {
 
@@ -18,7 +19,10 @@ using gfxtest::FillScreen;
 using gfxtest::MakeImage;
 using gfxtest::ScreenAt;
 
-constexpr std::uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F, kKey = 0xF810;
+using testsupport::kBlue;
+using testsupport::kGreen;
+using testsupport::kKey;
+using testsupport::kRed;
 
 class ContextTest : public gfxtest::ContextTest {
 protected:

@@ -8,6 +8,7 @@
 #include "tests/gfx2d/gfx2d_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/stdout_capture.h"
+#include "tests/support/test_values.h"
 
 namespace {
 
@@ -22,7 +23,10 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-constexpr std::uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F, kKey = 0xF810;
+using testsupport::kBlue;
+using testsupport::kGreen;
+using testsupport::kKey;
+using testsupport::kRed;
 
 class PictureCommandsTest : public gfxtest::ContextTest {
 protected:

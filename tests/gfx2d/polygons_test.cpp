@@ -16,7 +16,7 @@ namespace {
 using gfxtest::CountColour;
 using gfxtest::ScreenAt;
 
-constexpr std::uint32_t kKey = 0x8000FF;  // the default sprite key, 0xBBGGRR
+constexpr std::uint32_t kSpriteKey = 0x8000FF;  // the default sprite key, 0xBBGGRR
 
 class Polygons : public gfxtest::ContextTest {
 protected:
@@ -31,11 +31,11 @@ protected:
     // top right, bottom left, bottom right), with a key-coloured centre pixel.
     void LoadQuarters(int sprite, int w, int h) {
         gfxtest::WriteBmpPicture("quarters.bmp", w, h, [w, h](int x, int y) -> std::uint32_t {
-            if (x == w / 2 && y == h / 2) return kKey;
+            if (x == w / 2 && y == h / 2) return kSpriteKey;
             if (y < h / 2) return x < w / 2 ? 0x0000FF : 0x00FF00;
             return x < w / 2 ? 0xFF0000 : 0xFFFFFF;
         });
-        ASSERT_EQ(g().LoadSpriteImage(sprite, "quarters.bmp", kKey), 1);
+        ASSERT_EQ(g().LoadSpriteImage(sprite, "quarters.bmp", kSpriteKey), 1);
     }
     const PolygonVertex& Vertex(int i) { return gPolygonBatch.vertices.items[i]; }
     // A 32 x 32 sprite on the 64 x 64 square at (x, y), in one colour.
@@ -73,7 +73,7 @@ TEST_F(Polygons, VertexAttributes) {
     g().alpha = 0.75f;
     CmdBeginPolygon(2);
     CmdAddPolygonVertex(5, 6, 64, 0, 0x336699);
-    CmdAddPolygonVertex(7, 8, 16, 24, kKey);
+    CmdAddPolygonVertex(7, 8, 16, 24, kSpriteKey);
     ASSERT_EQ(gPolygonBatch.vertices.count, 2);
     EXPECT_EQ(Vertex(0).x, 5.0f);
     EXPECT_EQ(Vertex(0).y, 6.0f);
@@ -152,7 +152,7 @@ TEST_F(Polygons, ARotatedFrameTurnsAboutItsCentre) {
     // One 16 x 16 frame: red top-left quarter, the rest white.
     gfxtest::WriteBmpPicture("corner.bmp", 16, 16,
                              [](int x, int y) -> std::uint32_t { return x < 8 && y < 8 ? 0x0000FF : 0xFFFFFF; });
-    ASSERT_EQ(g().LoadSpriteImage(5, "corner.bmp", kKey), 1);
+    ASSERT_EQ(g().LoadSpriteImage(5, "corner.bmp", kSpriteKey), 1);
     g().SetAnimFrameSize(5, 16, 16);
     CmdBlitAnimFrameRotZoom(5, 0, 100, 100, 0, 1);
     EXPECT_EQ(ScreenAt(102, 102), 0xF800);

@@ -9,6 +9,7 @@
 #include "gfx2d/image_files.h"
 #include "gfx2d/opengl_revovavi.h"
 #include "tests/gfx2d/gfx2d_test_support.h"
+#include "tests/support/test_values.h"
 
 namespace {
 
@@ -18,7 +19,10 @@ using gfxtest::MakeImage;
 using gfxtest::ScreenAt;
 
 constexpr std::uint32_t kOpaque = 0xFF000000;
-constexpr std::uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F, kWhite = 0xFFFF;
+using testsupport::kBlue;
+using testsupport::kGreen;
+using testsupport::kRed;
+using testsupport::kWhite;
 
 class SurfaceTest : public gfxtest::ContextTest {};
 

@@ -16,6 +16,7 @@
 #include "runtime/engine_startup.h"
 #include "tests/objects3d/collision_test_support.h"
 #include "tests/objects3d/objects3d_test_support.h"
+#include "tests/support/test_values.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using collisiontest::MeshOf;
 using collisiontest::PutMeshes;
 using collisiontest::UnitTriangle;
 
-const BasicNumber kNaN = std::numeric_limits<BasicNumber>::quiet_NaN();
+using testsupport::kNaN;
 
 // One call of a drawing member: its points in order (the centre and the half
 // axes, or the two ends of a line), the radius, the colour and the width.

@@ -13,10 +13,12 @@
 #include <limits>
 
 #include "tests/objects3d/collision_test_support.h"
+#include "tests/support/test_values.h"
 
 namespace {
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+using testsupport::kNaNf;
+
 
 using collisiontest::D3;
 using collisiontest::SeededShapes;
@@ -58,9 +60,9 @@ TEST(BoxOverlapsTriangle, Cases) {
         {"a zero triangle outside", o, x, y, z, {{2, 2, 2}, {2, 2, 2}, {2, 2, 2}}, 0},
         {"a zero box at the centre of a triangle", {0.25f, 0.25f, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
          {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1},
-        {"NaN centre", {kNaN, 0, 0}, x, y, z, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0},
-        {"NaN half axis", o, x, {0, kNaN, 0}, z, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0},
-        {"NaN corner", o, x, y, z, {{0, 0, 0}, {kNaN, 0, 0}, {0, 1, 0}}, 0},
+        {"NaN centre", {kNaNf, 0, 0}, x, y, z, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0},
+        {"NaN half axis", o, x, {0, kNaNf, 0}, z, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0},
+        {"NaN corner", o, x, y, z, {{0, 0, 0}, {kNaNf, 0, 0}, {0, 1, 0}}, 0},
     };
     for (const BoxCase& c : cases)
         EXPECT_EQ(BoxOverlapsTriangle(c.centre, c.a, c.b, c.c, c.triangle[0], c.triangle[1], c.triangle[2]),
@@ -96,8 +98,8 @@ TEST(SphereHitsTriangle, Cases) {
         {"below the plane", {0.2f, 0.2f, -0.5f}, 0.6f, 1},
         {"radius 0", {0.2f, 0.2f, 0}, 0, 0},
         {"a negative radius", {0.2f, 0.2f, 0}, -1, 0},
-        {"NaN centre", {kNaN, 0.2f, 0.2f}, 1, 0},
-        {"NaN radius", {0.2f, 0.2f, 0.1f}, kNaN, 0},
+        {"NaN centre", {kNaNf, 0.2f, 0.2f}, 1, 0},
+        {"NaN radius", {0.2f, 0.2f, 0.1f}, kNaNf, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(SphereHitsTriangle(kUnitTriangle, c.centre, 3, c.radius), c.hit) << c.what;
 }
@@ -105,7 +107,7 @@ TEST(SphereHitsTriangle, Cases) {
 TEST(SphereHitsTriangle, DegenerateTriangles) {
     const Vector3 point[3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
     const Vector3 segment[3] = {{0, 0, 0}, {2, 0, 0}, {2, 0, 0}};
-    const Vector3 nan[3] = {{0, 0, 0}, {1, 0, 0}, {0, kNaN, 0}};
+    const Vector3 nan[3] = {{0, 0, 0}, {1, 0, 0}, {0, kNaNf, 0}};
     const struct {
         const char* what;
         const Vector3* triangle;
@@ -129,7 +131,7 @@ TEST(RayHitsTriangle, Cases) {
     // uv^2, so the barycentric denominator is 0.
     const Vector3 sliver[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1e-4f, 0}};
     const Vector3 point[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    const Vector3 nanCorner[3] = {{0, 0, 0}, {1, kNaN, 0}, {0, 1, 0}};
+    const Vector3 nanCorner[3] = {{0, 0, 0}, {1, kNaNf, 0}, {0, 1, 0}};
     const struct {
         const char* what;
         const Vector3* triangle;
@@ -150,8 +152,8 @@ TEST(RayHitsTriangle, Cases) {
         {"a zero triangle", point, {0, 0, 1}, {0, 0, 0}, 0},
         {"a sliver, along its long edge", sliver, {0.5f, 0, 1}, {0.5f, 0, 0}, 0},
         {"a sliver, far beyond its corners", sliver, {5, 0, 1}, {5, 0, 0}, 0},
-        {"NaN origin", kUnitTriangle, {kNaN, 0.25f, 1}, {0.25f, 0.25f, 0}, 0},
-        {"NaN second point", kUnitTriangle, {0.25f, 0.25f, 1}, {0.25f, kNaN, 0}, 0},
+        {"NaN origin", kUnitTriangle, {kNaNf, 0.25f, 1}, {0.25f, 0.25f, 0}, 0},
+        {"NaN second point", kUnitTriangle, {0.25f, 0.25f, 1}, {0.25f, kNaNf, 0}, 0},
         {"NaN corner", nanCorner, {0.25f, 0.25f, 1}, {0.25f, 0.25f, 0}, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(RayHitsTriangle(c.triangle, c.origin, c.second), c.r) << c.what;
@@ -191,9 +193,9 @@ TEST(ConeHitsTriangle, Cases) {
         {"a half angle of 150 acts as 30", down, {0, 0, 1}, -cos30, kUnitTriangle, 1},
         {"an edge heading for the mirrored cone", awayAxis, {0.979108f, -0.062758f, -0.347137f}, 0.6925897f, away, 0},
         {"the axis through the face behind the apex", {0, 0, 1}, {0, 0, 0}, cos5, behind, 0},
-        {"NaN angle", down, {0, 0, 1}, kNaN, big, 0},
-        {"NaN apex", down, {0, kNaN, 1}, cos30, big, 0},
-        {"NaN axis", {0, 0, kNaN}, {0, 0, 1}, cos30, big, 0},
+        {"NaN angle", down, {0, 0, 1}, kNaNf, big, 0},
+        {"NaN apex", down, {0, kNaNf, 1}, cos30, big, 0},
+        {"NaN axis", {0, 0, kNaNf}, {0, 0, 1}, cos30, big, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ConeHitsTriangle(c.axis, c.apex, c.cosine, c.triangle), c.hit) << c.what;
 }
@@ -221,7 +223,7 @@ TEST(PointInPolygon, AngleSum) {
         {"a square", {1, 1, 0}, square, 4, 1},
         {"beside a square", {3, 1, 0}, square, 4, 0},
         {"no vertices", {0, 0, 0}, square, 0, 0},
-        {"NaN", {kNaN, 0.25f, 0}, kUnitTriangle, 3, 0},
+        {"NaN", {kNaNf, 0.25f, 0}, kUnitTriangle, 3, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(PointInPolygon(c.point, c.polygon, c.count), c.inside) << c.what;
 }
@@ -253,7 +255,7 @@ TEST(ClassifyPointPlane, WithinInFrontAndBehind) {
         int side;
         float distance;
     } cases[] = {{0.05f, 0.1f, 1, 0.05f}, {-0.05f, 0.1f, 1, -0.05f}, {0.5f, 0.1f, 2, 0.5f},
-                 {-0.5f, 0.1f, 0, -0.5f}, {0.1f, 0.1f, 0, 0.1f},      {kNaN, 0.1f, 0, kNaN}};
+                 {-0.5f, 0.1f, 0, -0.5f}, {0.1f, 0.1f, 0, 0.1f},      {kNaNf, 0.1f, 0, kNaNf}};
     for (const auto& c : cases) {
         float distance = 7;
         EXPECT_EQ(ClassifyPointPlane({3, 4, c.z}, {0, 0, 1}, {1, 1, 0}, c.tolerance, distance), c.side) << c.z;

@@ -13,8 +13,11 @@
 #include "objects3d/revovavi3d.h"
 #include "tests/objects3d/collision_test_support.h"
 #include "tests/objects3d/objects3d_test_support.h"
+#include "tests/support/test_values.h"
 
 namespace {
+
+using testsupport::kNaNf;
 
 using collisiontest::D3;
 using collisiontest::Frame;
@@ -24,7 +27,6 @@ using collisiontest::Text;
 using collisiontest::UnitTriangle;
 using collisiontest::Wide;
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 class CollisionQueries : public objects3dtest::Context3DTest {
 protected:
@@ -210,9 +212,9 @@ TEST_F(CollisionQueries, HostileAndDegenerateInputMisses) {
     // A zero triangle, a segment triangle, one with a NaN corner, the unit one.
     PutMeshes(Ctx(), 1, {MeshOf({{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}})});
     PutMeshes(Ctx(), 2, {MeshOf({{{0, 0, 0}, {2, 0, 0}, {1, 0, 0}}})});
-    PutMeshes(Ctx(), 3, {MeshOf({{{0, 0, 0}, {kNaN, 0, 0}, {0, 1, 0}}})});
+    PutMeshes(Ctx(), 3, {MeshOf({{{0, 0, 0}, {kNaNf, 0, 0}, {0, 1, 0}}})});
     PutMeshes(Ctx(), 4, {MeshOf({UnitTriangle()})});
-    const Vector3 nan{kNaN, 0.25f, 0.1f}, infinite{INFINITY, 0.25f, 0.1f};
+    const Vector3 nan{kNaNf, 0.25f, 0.1f}, infinite{INFINITY, 0.25f, 0.1f};
     const struct {
         int slot;
         QueryCase query;
@@ -232,12 +234,12 @@ TEST_F(CollisionQueries, HostileAndDegenerateInputMisses) {
         {4, {"sphere at NaN", 's', nan, {}, 1, 0}},
         {4, {"box at NaN", 'b', nan, {1, 1, 1}, 0, 0}},
         {4, {"cone from NaN", 'c', nan, {0, 0, -1}, 30, 0}},
-        {4, {"ray along NaN", 'r', {0.25f, 0.25f, 1}, {0, kNaN, -1}, 0, 0}},
+        {4, {"ray along NaN", 'r', {0.25f, 0.25f, 1}, {0, kNaNf, -1}, 0, 0}},
         {4, {"ray along an infinite direction", 'r', {0.25f, 0.25f, 1}, {0, INFINITY, -1}, 0, 0}},
-        {4, {"cone along NaN", 'c', {0.25f, 0.25f, 1}, {kNaN, 0, -1}, 30, 0}},
-        {4, {"sphere of NaN radius", 's', {0.25f, 0.25f, 0.1f}, {}, kNaN, 0}},
-        {4, {"box of a NaN half axis", 'b', {0.25f, 0.25f, 0}, {1, kNaN, 1}, 0, 0}},
-        {4, {"cone of a NaN angle", 'c', {0.25f, 0.25f, 1}, {0, 0, -1}, kNaN, 0}},
+        {4, {"cone along NaN", 'c', {0.25f, 0.25f, 1}, {kNaNf, 0, -1}, 30, 0}},
+        {4, {"sphere of NaN radius", 's', {0.25f, 0.25f, 0.1f}, {}, kNaNf, 0}},
+        {4, {"box of a NaN half axis", 'b', {0.25f, 0.25f, 0}, {1, kNaNf, 1}, 0, 0}},
+        {4, {"cone of a NaN angle", 'c', {0.25f, 0.25f, 1}, {0, 0, -1}, kNaNf, 0}},
         {4, {"ray from infinity", 'r', infinite, {0, 0, -1}, 0, 0}},
         {4, {"sphere at infinity", 's', infinite, {}, 1, 0}},
         {4, {"box at infinity", 'b', infinite, {1, 1, 1}, 0, 0}},
@@ -245,7 +247,7 @@ TEST_F(CollisionQueries, HostileAndDegenerateInputMisses) {
     };
     for (const auto& c : cases) EXPECT_EQ(RunQuery(Ctx(), c.query, {0, 0, 0}, 0, c.slot), 0.0f) << c.query.what;
     // A level holding a NaN: every shape carried by it is NaN.
-    Ctx().RotateMatrix(kNaN, 0, 0, 1);
+    Ctx().RotateMatrix(kNaNf, 0, 0, 1);
     for (const QueryCase& q : kUnitTriangleCases) EXPECT_EQ(RunQuery(Ctx(), q, {0, 0, 0}, 0, 4), 0.0f) << q.what;
 }
 

@@ -10,12 +10,13 @@
 #include "runtime/array/byte_array.h"
 #include "runtime/array/num_array.h"
 #include "tests/objects3d/objects3d_test_support.h"
+#include "tests/support/test_values.h"
 
 namespace {
 
 using objects3dtest::Context3DTest;
 
-const BasicNumber kNaN = std::numeric_limits<BasicNumber>::quiet_NaN();
+using testsupport::kNaN;
 
 class Commands3D : public Context3DTest {};
 

@@ -12,8 +12,8 @@
 namespace {
 
 using Cells = std::vector<std::pair<int, int>>;
-constexpr BasicNumber kNaN = std::numeric_limits<BasicNumber>::quiet_NaN();
-constexpr BasicNumber kInf = std::numeric_limits<BasicNumber>::infinity();
+constexpr BasicNumber kNaNCost = std::numeric_limits<BasicNumber>::quiet_NaN();
+constexpr BasicNumber kInfCost = std::numeric_limits<BasicNumber>::infinity();
 
 PlannerRequest Request(const std::vector<BasicNumber>& costs, int width, int height, Cells ends,
                        float weight = 0.5f) {
@@ -46,7 +46,7 @@ Cells Search(AStarPlanner& p, const PlannerRequest& r) {
 
 TEST(AStarPlanner, SetupRejectsBadRequests) {
     const std::vector<BasicNumber> ones(9, 1);
-    const std::vector<BasicNumber> blocked = {0, -1, -5, 0, kNaN, -kInf, 0, 0, 0};
+    const std::vector<BasicNumber> blocked = {0, -1, -5, 0, kNaNCost, -kInfCost, 0, 0, 0};
     struct Case {
         const char* what;
         PlannerRequest r;
@@ -85,7 +85,7 @@ TEST(AStarPlanner, SetupRejectsBadRequests) {
 }
 
 TEST(AStarPlanner, SetupNormalisesTheCostsIntoOneToTwo) {
-    std::vector<BasicNumber> costs = {2, 4, 0, -1, kNaN, kInf, 1, -kInf};
+    std::vector<BasicNumber> costs = {2, 4, 0, -1, kNaNCost, kInfCost, 1, -kInfCost};
     std::vector<float> expected = {1.5f, 2.0f, -1, -1, -1, -1, 1.25f, -1};
     if constexpr (sizeof(BasicNumber) == sizeof(double)) {
         // Numbers that narrow to float 0 or to infinity block as well.

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "tests/pathfind/textbook_astar.h"
+#include "tests/support/test_values.h"
 
 namespace {
 
 using Cells = std::vector<std::pair<int, int>>;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using testsupport::kInf;
+using testsupport::kNaN;
 constexpr bool kDoubleNumbers = sizeof(BasicNumber) == sizeof(double);
 
 // A width x height grid from its rows, top row first.

@@ -29,12 +29,12 @@ struct Stop {
 };
 
 std::vector<Stop> g_stops;
-std::vector<std::string> g_messages;
+std::vector<std::string> g_hookMessages;
 std::deque<std::int32_t> g_commands;  // written at the coming stops; empty: left alone
 void (*g_atStop)() = nullptr;
 
 void Debugger(const char* message) {
-    g_messages.emplace_back(message);
+    g_hookMessages.emplace_back(message);
     if (message[0] != 'B') return;
     g_stops.push_back({gDebugBlock.line, CallDepth, gDebugBlock.localCount});
     if (!g_commands.empty()) {
@@ -68,7 +68,7 @@ protected:
         unit_ = new DebugUnit();  // as the translated unit's load
         StepTarget = 0;
         g_stops.clear();
-        g_messages.clear();
+        g_hookMessages.clear();
         g_commands.clear();
         g_atStop = nullptr;
         SetDebuggerStandIn(&Debugger);
@@ -164,15 +164,15 @@ TEST_F(DebuggerHook, TheBlockTellsWhereAndTheMessageGivesItsAddress) {
     };
     g_commands = {kRun};
     Main();
-    ASSERT_FALSE(g_messages.empty());
+    ASSERT_FALSE(g_hookMessages.empty());
     char expected[32];
     std::snprintf(expected, sizeof expected, "BP%lx", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(&gDebugBlock)));
-    EXPECT_EQ(g_messages[0], expected);
-    EXPECT_EQ(g_messages[0].find_first_of("ABCDEF", 2), std::string::npos) << "lower-case digits";
-    EXPECT_NE(g_messages[0][2], '0') << "no leading zeros";
+    EXPECT_EQ(g_hookMessages[0], expected);
+    EXPECT_EQ(g_hookMessages[0].find_first_of("ABCDEF", 2), std::string::npos) << "lower-case digits";
+    EXPECT_NE(g_hookMessages[0][2], '0') << "no leading zeros";
 
     DebugPrint(BasicString("hello"));
-    EXPECT_EQ(g_messages.back(), "TXhello");
+    EXPECT_EQ(g_hookMessages.back(), "TXhello");
 }
 
 TEST_F(DebuggerHook, TheWindowHidesAtAStopUntilTheNextFlip) {

@@ -20,12 +20,7 @@ namespace {
 using testsupport::ChildResult;
 using testsupport::Lines;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadAll;
 
 std::vector<std::string> LogLines(const std::string& text) {
     std::vector<std::string> lines;

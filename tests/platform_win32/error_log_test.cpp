@@ -19,18 +19,13 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadAll;
 
 std::vector<std::uint32_t> g_pauses;
 void RecordPause(std::uint32_t ms) { g_pauses.push_back(ms); }
 
-std::vector<std::string> g_messages;
-void RecordMessage(const char* message) { g_messages.emplace_back(message); }
+std::vector<std::string> g_logMessages;
+void RecordMessage(const char* message) { g_logMessages.emplace_back(message); }
 
 class ErrorLogTest : public ::testing::Test {
 protected:
@@ -79,11 +74,11 @@ TEST_F(ErrorLogTest, InDebugModeTheLogCommandTalksToTheDebugger) {
     gProjectOptions.debug = 1;
     WriteErrorLog("to nobody");  // no debugger: nothing happens at all
     EXPECT_FALSE(std::ifstream(ErrorLogPath()).good());
-    g_messages.clear();
+    g_logMessages.clear();
     SetDebuggerStandIn(&RecordMessage);
     WriteErrorLog("x");
     WriteErrorLogLine("always the file");
-    EXPECT_EQ(g_messages, std::vector<std::string>{"TXx\n"});
+    EXPECT_EQ(g_logMessages, std::vector<std::string>{"TXx\n"});
     EXPECT_EQ(ReadAll(ErrorLogPath()), "always the file\r\n");
 }
 

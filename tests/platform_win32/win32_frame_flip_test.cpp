@@ -82,12 +82,7 @@ TEST_F(WindowProcedure, SwallowedMessagesAndThePauseOfAnInactiveWindow) {
     }
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadAll;
 
 // Listed before the tests that open the graphics context: the ending runs in
 // a forked child, which must not own one.

@@ -6,10 +6,11 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include "tests/support/test_values.h"
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testsupport::kNaN;
 
 // The published generator's initialisation with an all-zero seed array: the
 // golden-ratio words mixed four times, then two passes over the results and the

@@ -167,6 +167,11 @@ TEST_F(RenderContextTest, NoViewportReachesPastTheBuffers) {
 
 TEST_F(RenderContextTest, NoRoutineDrawsNothing) {
     RenderContext& c = gRenderContext;
+    // The context is the program's one: a test before may have chosen routines.
+    c.rasterizer.triangleRoutine = nullptr;
+    c.rasterizer.lineRoutine = nullptr;
+    c.rasterizer.pointRoutine = nullptr;
+    c.vertexProcessor.vertexRoutine = nullptr;
     ClipVertex v[3] = {};
     c.rasterizer.DrawTriangle(&v[0], &v[1], &v[2]);
     c.rasterizer.DrawLine(&v[0], &v[1]);

@@ -6,12 +6,20 @@
 #include <algorithm>
 #include <climits>
 #include <fstream>
+#include <random>
 #include <iterator>
 #include <stdexcept>
 
 namespace testsupport {
 
 Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes RandomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    Bytes b(n);
+    for (auto& x : b) x = static_cast<std::uint8_t>(rng());
+    return b;
+}
 
 void AppendLe32(Bytes& out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
@@ -79,6 +87,8 @@ void WriteFileBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
+
+void Touch(const std::string& path, const std::string& text) { WriteFileBytes(path, BytesOf(text)); }
 
 Bytes ReadFileBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);

@@ -15,6 +15,8 @@ namespace testsupport {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes BytesOf(const std::string& text);
+// n bytes from a Mersenne Twister seeded with seed (the same bytes every run).
+Bytes RandomBytes(std::size_t n, unsigned seed);
 
 // The stored form of a member's data.
 Bytes StoreMember(const Bytes& data);
@@ -36,6 +38,8 @@ Bytes PackArchive(const std::vector<PackedMember>& members, const ArchiveLayout&
 
 void AppendLe32(Bytes& out, std::uint32_t value);
 void WriteFileBytes(const std::string& path, const Bytes& bytes);
+// Writes a small file: text, "x" unless another is given.
+void Touch(const std::string& path, const std::string& text = "x");
 Bytes ReadFileBytes(const std::string& path);
 std::string ReadFileText(const std::string& path);
 

@@ -33,6 +33,9 @@ private:
 // Every entry of a folder (names only), sorted.
 std::vector<std::string> FolderEntries(const std::string& folder);
 
+// A file's whole contents; empty when it cannot be read.
+std::string ReadAll(const std::string& path);
+
 // The first entry of a folder, in the order the system lists them, whose name
 // equals wanted without regard to ASCII letter case; empty when none does.
 std::string FirstListedNoCase(const std::string& folder, const char* wanted);

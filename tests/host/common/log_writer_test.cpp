@@ -38,12 +38,7 @@ private:
     int failures_;
 };
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadAll;
 
 TEST(LogWriter, RetriesAfterEveryFailedOpenUpToFiveTimes) {
     struct Case {

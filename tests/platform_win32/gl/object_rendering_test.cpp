@@ -253,8 +253,6 @@ TEST_F(ObjectDraw, AnOutlineIsLeftOutForAScaleOfNothing) {
     render3dtest::ExpectCleanDrawState(1.0f);
 }
 
-}  // namespace
-
 // ---- hostile input ----------------------------------------------------------
 
 // Broken object files (truncated, with huge counts and bad indices) that load
@@ -328,3 +326,5 @@ TEST_F(ObjectDraw, NumbersThatAreNotFiniteChangeNothingBadly) {
     }
     glDisable(GL_FOG);
 }
+
+}  // namespace
