@@ -26,7 +26,8 @@ elif [ "$program" = game_win32 ]; then
   export GALLIUM_DRIVER="${GALLIUM_DRIVER:-llvmpipe}"
 fi
 tools/install-deps.sh
-tools/build.sh build
+# Only the program: the tests are built by tools/test.sh.
+TARGETS="$program" tools/build.sh build
 if [ -z "${DISPLAY:-}" ] && [ -z "${GAME_HEADLESS:-}" ]; then
   export GAME_HEADLESS=1
 fi
