@@ -140,4 +140,25 @@ TEST_F(WindowProcedure, APausedFlipPumpsUntilTheWindowIsActiveAgainAndThenPresen
     gMainWindow = 0;
 }
 
+// A copy of the process forked after it has drawn inherits the driver's state
+// but not its worker threads: its exit must not wait for them, and the
+// parent's context must keep drawing.
+TEST(GraphicsContext, AForkedCopyThatExitsLeavesTheContextToTheParent) {
+    OpenGLRevovavi& context = desktoptest::Context();
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    const testsupport::ChildResult r = testsupport::RunInChild([] {});
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 0);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::uint8_t pixel[4] = {};
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[1], 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    (void)context;
+}
+
 }  // namespace
