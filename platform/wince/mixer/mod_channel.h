@@ -126,10 +126,11 @@ private:
 
 class WinCeMixer;
 
-// Starts the module on music channel 0, else 1 (the first stopped and not
-// paused), under the mixer lock; the channel number, or 0xFFFF when the mixer
-// is not open, the module is empty or shorter than its header, or both music
-// channels are busy.
+// Starts the module on music channel 0, else 1 (the first that is stopped,
+// also one that was paused when it stopped, as the effect channels are taken),
+// under the mixer lock; the channel number, or 0xFFFF when the mixer is not
+// open, the module is empty or shorter than its header, or both music channels
+// are busy.
 std::uint32_t PlayModule(WinCeMixer& mixer, const ModuleData& module);
 // Stops music channel 0 or 1 under the mixer lock; other numbers, or a closed
 // mixer, do nothing.
