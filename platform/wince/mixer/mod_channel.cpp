@@ -91,6 +91,7 @@ void ModChannel::Begin(const ModuleData& data, std::uint32_t rate, const std::ui
     jumpTarget = kNoJump;
     breakRowOffset = kNoJump;
     patternDelay = 0;
+    songEnded = false;
 
     master = masterVolume;
     loop = data.loop;
@@ -116,6 +117,11 @@ void ModChannel::MixFrame(std::int32_t& left, std::int32_t& right, bool stereo) 
 void ModChannel::RowStep() {
     if (patternDelay != 0) {
         --patternDelay;
+        return;
+    }
+    // The last row has played out, with any delay on it.
+    if (songEnded) {
+        Stop();
         return;
     }
     const std::uint64_t row = kModuleHeaderSize + kModulePatternSize * std::uint64_t{currentPattern};
@@ -147,7 +153,7 @@ void ModChannel::RowStep() {
         if (track.sample != 0) track.step = steps[track.period];
         RowEffect(track, period);
     }
-    if (!AdvanceSong()) Stop();
+    AdvanceSong();
 }
 
 void ModChannel::RowEffect(Track& track, std::uint32_t cellPeriod) {
@@ -221,7 +227,9 @@ void ModChannel::RowEffect(Track& track, std::uint32_t cellPeriod) {
                     RecomputeTrackVolume(track);
                     break;
                 case 0xC:
-                    track.noteCut = y;
+                    // The tick part cuts when it counts the counter down to
+                    // 0; a counter of 0 cuts at the first tick, as 1 does.
+                    track.noteCut = y != 0 ? y : 1;
                     break;
                 case 0xD:
                     track.noteDelay = static_cast<std::int32_t>(y) - 1;
@@ -329,30 +337,35 @@ void ModChannel::TickStep() {
     }
 }
 
-bool ModChannel::AdvanceSong() {
+void ModChannel::AdvanceSong() {
+    std::uint32_t position = songPosition;
+    std::uint32_t offset = 0;
+    bool leftPosition = true;
     if (jumpTarget == kNoJump) {
-        rowOffset += 4;
-        if (rowOffset >= 256) {
-            rowOffset = 0;
-            ++songPosition;
-            if (songPosition >= songLength) {
-                if (!loop) return false;
-                songPosition = restartPosition;
-            }
+        offset = rowOffset + 4;
+        leftPosition = offset >= 256;
+        if (leftPosition) {
+            offset = 0;
+            ++position;
         }
     } else {
-        std::uint32_t target = jumpTarget;
+        position = jumpTarget;
+        offset = breakRowOffset <= 252 ? breakRowOffset : 0;
         jumpTarget = kNoJump;
-        // A jump past the song ends it as its last row does.
-        if (target >= songLength) {
-            if (!loop) return false;
-            target = restartPosition;
-        }
-        songPosition = target;
-        rowOffset = breakRowOffset <= 252 ? breakRowOffset : 0;
     }
+    // Past the song (a jump too), a song that loops goes on at its restart
+    // position; one that does not has read its last row, which still plays
+    // out, so the song stays where it is until the next row step stops it.
+    if (leftPosition && position >= songLength) {
+        if (!loop) {
+            songEnded = true;
+            return;
+        }
+        position = restartPosition;
+    }
+    songPosition = position;
+    rowOffset = offset;
     currentPattern = ModOrder(image, songPosition);
-    return true;
 }
 
 void ModChannel::MixTracks(std::int32_t& left, std::int32_t& right, bool stereo) {

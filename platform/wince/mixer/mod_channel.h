@@ -10,13 +10,16 @@
 // frames and a row speed x (samples-per-tick + 1) + 1 frames (2653 at 22050 Hz,
 // speed 6).  The row step reads the row's four cells (sample, note, effect)
 // and moves the song on; the tick step runs the effects that change over the
-// row (slides, vibrato, arpeggio, cuts and delays).
+// row (slides, vibrato, arpeggio, cuts and delays).  A song that does not
+// loop ends once its last row has been read and has played out: the row step
+// after it stops the channel.
 //
 // Everything the file controls is bounded: periods stay within 1..1712, every
 // table index within its table, arpeggio notes within their row, a jump past
-// the song ends it (or restarts it when the module loops), a break past row 63
-// goes to row 0, effect F00 is ignored, and cells and sample bytes past the end
-// of the image read as 0.  Read positions are 8.8 in 64 bits.
+// the song ends it as its last row does (or restarts it when the module
+// loops), a break past row 63 goes to row 0, effect F00 is ignored, and cells
+// and sample bytes past the end of the image read as 0.  Read positions are
+// 8.8 in 64 bits.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +44,9 @@ public:
                std::uint32_t masterVolume);
 
     // One output frame: the timing above, then the four tracks' samples added
-    // to the sums (panned in stereo).  A song that ends without looping stops
-    // the channel and adds nothing.
+    // to the sums (panned in stereo).  A song that ends without looping plays
+    // its last row out (with any pattern delay on it); the next row step stops
+    // the channel, which adds nothing from that frame on.
     void MixFrame(std::int32_t& left, std::int32_t& right, bool stereo);
 
     // ---- the player's state ----
@@ -104,6 +108,9 @@ public:
     std::uint32_t jumpTarget = kNoJump;
     std::uint32_t breakRowOffset = kNoJump;
     std::uint32_t patternDelay = 0;
+    // The last row of a song that does not loop has been read: past the end,
+    // by a jump past it, or after order 0 of a song of length 0.
+    bool songEnded = false;
 
 private:
     void RowStep();
@@ -111,18 +118,19 @@ private:
     // The row part of the track's effect, for the cell's period (0: none).
     void RowEffect(Track& track, std::uint32_t cellPeriod);
     void MixTracks(std::int32_t& left, std::int32_t& right, bool stereo);
-    // Moves the song to the next row; false when it ended without looping.
-    bool AdvanceSong();
+    // Moves the song to the row after the one just read, or marks it ended.
+    void AdvanceSong();
     std::uint8_t ImageByte(std::uint64_t offset) const { return offset < imageSize ? image[offset] : 0; }
     void RecomputeTrackVolume(Track& track) const { track.effective = (effective * track.volume) >> 6; }
 };
 
 class WinCeMixer;
 
-// Starts the module on music channel 0, else 1 (the first stopped and not
-// paused), under the mixer lock; the channel number, or 0xFFFF when the mixer
-// is not open, the module is empty or shorter than its header, or both music
-// channels are busy.
+// Starts the module on music channel 0, else 1 (the first that is stopped,
+// also one that was paused when it stopped, as the effect channels are taken),
+// under the mixer lock; the channel number, or 0xFFFF when the mixer is not
+// open, the module is empty or shorter than its header, or both music channels
+// are busy.
 std::uint32_t PlayModule(WinCeMixer& mixer, const ModuleData& module);
 // Stops music channel 0 or 1 under the mixer lock; other numbers, or a closed
 // mixer, do nothing.

@@ -434,7 +434,9 @@ TEST_F(ModulePlayer, AJumpPastTheSongEndsItOrRestartsAModuleThatLoops) {
     layout.restart = 1;
     layout.At(0, 0, 1) = Cell{0, 0, 0xB, 3};
     Play(layout);
-    RunTo(1);
+    RunTo(At(1, 0) - 1);  // row 0 plays out
+    EXPECT_TRUE(Music().IsPlaying());
+    RunTo(At(1, 0));
     EXPECT_FALSE(Music().IsPlaying());
     EXPECT_EQ(mixer_.CountPlayingMusic(), 0u);
     Play(layout, 1);
@@ -489,7 +491,10 @@ TEST_F(ModulePlayer, PatternBreakAtTheLastPosition) {
     EXPECT_EQ(Music().songPosition, 0u);
     EXPECT_EQ(Music().rowOffset, 4u);
     EXPECT_EQ(Music().jumpTarget, ModChannel::kNoJump);
-    RunTo(At(63, 0));
+    RunTo(At(64, 0) - 1);
+    EXPECT_TRUE(Music().IsPlaying());
+    EXPECT_EQ(Music().rowOffset, 252u);  // row 63 was read
+    RunTo(At(64, 0));
     EXPECT_FALSE(Music().IsPlaying());
     // With it, the break goes to the restart position.
     Play(layout, 1);
@@ -515,11 +520,27 @@ TEST_F(ModulePlayer, FineVolumeSteps) {
 }
 
 TEST_F(ModulePlayer, NoteCutSilencesTheTrackAtItsTick) {
-    ModuleLayout layout = Song(40);
-    layout.At(0, 0, 0) = Cell{1, 428, 0xE, 0xC3};
-    Play(layout);
-    EXPECT_EQ(Ticks(0, EffectiveOf), (std::vector<std::uint32_t>{40, 40, 0, 0, 0}));
-    EXPECT_EQ(Track(0).volume, 40u);
+    struct Case {
+        int parameter;
+        std::vector<std::uint32_t> effective;
+    };
+    const Case cases[] = {
+        {0xC3, {40, 40, 0, 0, 0}},
+        {0xC1, {0, 0, 0, 0, 0}},
+        {0xC0, {0, 0, 0, 0, 0}},  // at the first tick, as 1
+        {0xC5, {40, 40, 40, 40, 0}},
+        {0xC6, {40, 40, 40, 40, 40}},  // past the row: never
+    };
+    for (const Case& c : cases) {
+        ModuleLayout layout = Song(40);
+        layout.At(0, 0, 0) = Cell{1, 428, 0xE, c.parameter};
+        Play(layout);
+        RunTo(At(0, 1) - 1);
+        EXPECT_EQ(Track(0).effective, 40u) << c.parameter;  // the row step itself cuts nothing
+        EXPECT_EQ(Ticks(0, EffectiveOf), c.effective) << c.parameter;
+        EXPECT_EQ(Track(0).volume, 40u) << c.parameter;
+        Music().Stop();
+    }
 }
 
 TEST_F(ModulePlayer, NoteDelayStartsTheNoteLater) {
@@ -575,9 +596,10 @@ TEST_F(ModulePlayer, WithoutTheLoopFlagTheSongStopsAfterItsLastRow) {
     layout.At(0, 0, 0) = Cell{1, 428, 0, 0};
     Play(layout);
     EXPECT_EQ(mixer_.CountPlayingMusic(), 1u);
-    RunTo(At(127, 0) - 1);
+    RunTo(At(128, 0) - 1);  // row 127, the last, has played out
     EXPECT_TRUE(Music().IsPlaying());
-    RunTo(At(127, 0));
+    EXPECT_EQ(mixer_.CountPlayingMusic(), 1u);
+    RunTo(At(128, 0));
     EXPECT_FALSE(Music().IsPlaying());
     EXPECT_EQ(mixer_.CountPlayingMusic(), 0u);
     // With it, the song goes on at its restart position.
@@ -586,6 +608,65 @@ TEST_F(ModulePlayer, WithoutTheLoopFlagTheSongStopsAfterItsLastRow) {
     EXPECT_TRUE(Music().IsPlaying());
     EXPECT_EQ(Music().songPosition, 0u);
     EXPECT_EQ(Music().rowOffset, 0u);
+}
+
+// However a song without the loop flag ends, the last row read sounds for its
+// whole time (pattern delays on it included) and the row step after it stops
+// the channel in a frame that mixes nothing.  Each song starts a note on its
+// last row on track 0; a change adds what ends it.
+TEST_F(ModulePlayer, ASongThatEndsPlaysItsLastRowOutThenFallsSilent) {
+    struct Case {
+        const char* what;
+        std::vector<int> orders;
+        int lastPattern, lastRow;  // the cell of the last row read
+        int lastRowFrom;           // the row (in time) that reads it
+        int stopRow;               // the row (in time) whose step stops the song
+        void (*change)(ModuleLayout&);
+    };
+    const Case cases[] = {
+        {"past the last position", {0, 1}, 1, 63, 127, 128, [](ModuleLayout&) {}},
+        {"a pattern break at the last position", {0}, 0, 63, 63, 64,
+         [](ModuleLayout& s) { s.At(0, 0, 3) = Cell{0, 0, 0xD, 0x32}; }},
+        {"a jump past the end on row 0", {0, 1, 2}, 0, 0, 0, 1,
+         [](ModuleLayout& s) { s.At(0, 0, 3) = Cell{0, 0, 0xB, 3}; }},
+        {"a jump past the end after a break", {0, 1}, 1, 5, 2, 3,
+         [](ModuleLayout& s) {
+             s.At(0, 0, 3) = Cell{0, 0, 0xD, 0x04};
+             s.At(1, 5, 3) = Cell{0, 0, 0xB, 0x7F};
+         }},
+        {"a pattern delay on the last row", {0}, 0, 63, 63, 66,
+         [](ModuleLayout& s) { s.At(0, 63, 3) = Cell{0, 0, 0xE, 0xE2}; }},
+        {"a jump past the end with a pattern delay", {0, 1}, 0, 0, 0, 2,
+         [](ModuleLayout& s) {
+             s.At(0, 0, 2) = Cell{0, 0, 0xB, 2};
+             s.At(0, 0, 3) = Cell{0, 0, 0xE, 0xE1};
+         }},
+        {"song length 0: order 0 once", {0}, 0, 63, 63, 64, [](ModuleLayout& s) { s.songLength = 0; }},
+    };
+    for (const Case& c : cases) {
+        ModuleLayout layout = Song(64, c.orders);
+        c.change(layout);
+        layout.At(c.lastPattern, c.lastRow, 0) = Cell{1, 404, layout.At(c.lastPattern, c.lastRow, 0).effect, 0};
+        Music().Stop();
+        Play(layout);
+        auto frame = [&] {
+            std::int32_t left = 0, right = 0;
+            if (Music().IsPlaying()) Music().MixFrame(left, right, true);
+            ++frames_;
+            return std::pair{left, right};
+        };
+        RunTo(At(c.lastRowFrom, 0) - 1);
+        ASSERT_TRUE(Music().IsPlaying()) << c.what;
+        EXPECT_NE(frame(), (std::pair{0, 0})) << c.what;  // the last row's note starts
+        EXPECT_EQ(Track(0).period, 404u) << c.what;
+        RunTo(At(c.stopRow, 0) - 2);
+        EXPECT_NE(frame(), (std::pair{0, 0})) << c.what;  // and still sounds in the frame before the stop
+        EXPECT_TRUE(Music().IsPlaying()) << c.what;
+        EXPECT_EQ(mixer_.CountPlayingMusic(), 1u) << c.what;
+        EXPECT_EQ(frame(), (std::pair{0, 0})) << c.what;
+        EXPECT_FALSE(Music().IsPlaying()) << c.what;
+        EXPECT_EQ(mixer_.CountPlayingMusic(), 0u) << c.what;
+    }
 }
 
 TEST_F(ModulePlayer, TwoMusicChannelsThenNone) {
