@@ -47,7 +47,8 @@ void BindLibraryFunction(BasicString& libraryName, const BasicString& functionNa
         }
     }
     if (i >= 0 && i < gLibraryRegistry.handles.count && gLibraryRegistry.handles[i] != nullptr) {
-        *slot = reinterpret_cast<LibraryFunction>(LibraryFunctionAddress(gLibraryRegistry.handles[i], functionName.CStr()));
+        void* address = LibraryFunctionAddress(gLibraryRegistry.handles[i], functionName.CStr());
+        *slot = reinterpret_cast<LibraryFunction>(address);
         return;
     }
     if (gProjectOptions.debug) DebugPrint(ConcatTextString("Failed to load: ", libraryName));

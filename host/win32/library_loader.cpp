@@ -60,7 +60,7 @@ void* LoadLibraryByName(const std::string& name) {
 // The desktop opens every library that a binding names, once: the registry
 // keeps the handle, null for a library that did not load.
 bool OpenLibrary(const BasicString& name, void*& handle) {
-    handle = name.Length() == 0 ? nullptr
-                                : win32host::LoadLibraryByName(std::string(name.CStr(), static_cast<std::size_t>(name.Length())));
+    const std::string text(name.CStr(), static_cast<std::size_t>(name.Length()));
+    handle = win32host::LoadLibraryByName(text);
     return true;
 }
