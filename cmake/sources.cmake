@@ -20,6 +20,7 @@ set(RUNTIME_SHARED_SOURCES
   runtime/engine_singletons.cpp
   runtime/error_state.cpp
   runtime/frame_times.cpp
+  runtime/library_registry.cpp
   runtime/maths.cpp
   runtime/platform_answers.cpp)
 
@@ -34,12 +35,11 @@ set(RUNTIME_COMMAND_SOURCES
   runtime/platform_info.cpp
   runtime/sound_commands.cpp)
 
-# Run-time units over the C library and POSIX: the working folder, directory
-# listings and libraries loaded at run time, shared by the Linux programs that
-# open files by name (the handheld and the desktop).
+# Run-time units over the C library and POSIX: the working folder's text,
+# shared by the Linux programs that open files by name (the handheld and the
+# desktop).
 set(RUNTIME_POSIX_SOURCES
-  runtime/string/working_dir_text.cpp
-  runtime/library_registry.cpp)
+  runtime/string/working_dir_text.cpp)
 
 set(RUNTIME_GP2X_SOURCES
   ${RUNTIME_POSIX_SOURCES}
@@ -179,6 +179,7 @@ set(PLATFORM_WINCE_SOURCES
   platform/wince/wince_frame_flip.cpp
   platform/wince/wince_image_loading.cpp
   platform/wince/wince_input_commands.cpp
+  platform/wince/wince_libraries.cpp
   platform/wince/wince_platform_info.cpp
   platform/wince/wince_routines.cpp
   platform/wince/wince_startup.cpp
@@ -200,11 +201,12 @@ set(HOST_COMMON_SOURCES
   host/common/frame_script.cpp
   host/common/setting_values.cpp)
 
-# The sleeping role over POSIX, for the programs on plain Linux host layers
-# (the handheld and the desktop; the pocket device sleeps through its own
-# system interface).
+# The sleeping role and the library lookups over POSIX, for the programs on
+# plain Linux host layers (the handheld and the desktop; the pocket device
+# sleeps and finds library functions through its own system interface).
 set(HOST_SLEEP_SOURCES
-  host/common/host_sleep.cpp)
+  host/common/host_sleep.cpp
+  host/common/posix_libraries.cpp)
 
 # What the host layers of the two Windows-like programs share: the windows and
 # per-thread message queues, byte-wise UTF-16 names and the log writer.  They
@@ -290,6 +292,7 @@ set(HOST_WIN32_SOURCES
   host/win32/host_process.cpp
   host/win32/input_devices.cpp
   host/win32/input_script.cpp
+  host/win32/library_loader.cpp
   host/win32/media_window.cpp)
 
 # The game's generated entry and each program's main around it.

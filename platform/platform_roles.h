@@ -46,6 +46,8 @@
 //   error log                 LogLine, LogFormat, LogFlush,         runtime/engine_log.h
 //                             WriteErrorLog
 //   debug text                DebugPrint                            (here)
+//   libraries bound at run    OpenLibrary, LibraryFunctionAddress,  (here), runtime/library_registry.h
+//   time                      CloseLibrary
 //   clock                     ClockMs, ClockTickCount               runtime/engine_clock.h
 //   sleeping                  SleepMs (host/common on Linux)        (here)
 //   platform queries          PlatformAnswer (under the shared      (here), runtime/platform_info.h
@@ -124,10 +126,25 @@ void RunMusicCheck();
 // ---- debug text and platform queries -----------------------------------------
 
 // The debug-output command: text for a developer (standard output on the
-// handheld, an attached debugger on the desktop).
+// handheld, as it is; a line of the error log on the pocket device, the text's
+// own final line feed ending that line; a "TX" message to an attached debugger
+// on the desktop, and nothing without one).
 void DebugPrint(const BasicString& text);
 
 // The platform's answer to an upper-cased key of CmdPlatformInfo: the empty
 // key (the platform's name), "GLEXT:" keys, "ID", "DEVICE" and "BATTERY".
 // False for any other key (the shared command answers "TIME" and "NO_DATA").
 bool PlatformAnswer(const char* key, BasicString& answer);
+
+// ---- libraries bound at run time (runtime/library_registry.h) ----------------
+
+// The registry's step for a library that is not registered yet, called the
+// first time a function of it is bound, with its lower-case name: true when
+// this program opens libraries, with the handle in handle (null when it did
+// not load), and the registry keeps it under that name; false when it opens
+// none (the handheld and the pocket device), and nothing is registered.
+bool OpenLibrary(const BasicString& name, void*& handle);
+// The address of the named function of an open library, or null.
+void* LibraryFunctionAddress(void* handle, const char* name);
+// Closes a library the registry held.
+void CloseLibrary(void* handle);

@@ -1,10 +1,11 @@
 // CALLBYNAME: a linear walk of the program's call table.  The table is short and
-// the command is never on a per-frame path, so nothing is indexed.
+// the command is never on a per-frame path, so nothing is indexed.  A miss is
+// reported as debug text, which each program sends where its developer reads it.
 #include "runtime/call_by_name.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "platform/platform_roles.h"
 #include "runtime/string/text_concat.h"
 
 BasicNumber CallByNameIn(const CallTable& table, const BasicString& name) {
@@ -16,7 +17,7 @@ BasicNumber CallByNameIn(const CallTable& table, const BasicString& name) {
         }
     }
     BasicString message = ConcatStringText(ConcatTextString("CALLBYNAME \"", name), "\" *** failed ***\n");
-    std::printf("%s", message.CStr());
+    DebugPrint(message);
     return 0;
 }
 

@@ -33,8 +33,8 @@ extern const CallTable gProgramCallTable;
 
 // Calls the first subroutine of the program's table whose name equals name
 // exactly (letter case included) and returns 1.0 when it has returned.  When
-// none has that name: writes CALLBYNAME "name" *** failed *** as a line on
-// standard output and returns 0.0.
+// none has that name: sends CALLBYNAME "name" *** failed *** and a line feed to
+// DebugPrint and returns 0.0.
 BasicNumber CallByName(const BasicString& name);
 // The same against a given table.
 BasicNumber CallByNameIn(const CallTable& table, const BasicString& name);

@@ -1,16 +1,15 @@
-// The library registry on the POSIX loader: dlsym for the lookup, dlclose when
-// the registry is emptied.  The registry only ever holds handles the engine
-// registered itself; the lookups are linear over a short list, names compared
-// by length before their bytes.
+// The library registry over the program's loader (the library roles of
+// platform/platform_roles.h).  The lookups are linear over a short list, names
+// compared by length before their bytes; a binding is never on a per-frame
+// path.
 #include "runtime/library_registry.h"
 
-#include <dlfcn.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/platform_roles.h"
 #include "runtime/engine_startup.h"
+#include "runtime/string/text_concat.h"
 
 LibraryRegistry gLibraryRegistry;
 
@@ -40,18 +39,25 @@ void BindLibraryFunction(BasicString& libraryName, const BasicString& functionNa
     *slot = nullptr;
     libraryName = BasicString::ToLower(libraryName);
     std::int32_t i = FindLibrary(libraryName);
+    if (i < 0) {
+        void* handle = nullptr;
+        if (OpenLibrary(libraryName, handle)) {
+            RegisterLibrary(handle, libraryName);
+            i = gLibraryRegistry.names.count - 1;
+        }
+    }
     if (i >= 0 && i < gLibraryRegistry.handles.count && gLibraryRegistry.handles[i] != nullptr) {
-        void* symbol = dlsym(gLibraryRegistry.handles[i], functionName.CStr());
-        *slot = reinterpret_cast<LibraryFunction>(symbol);
+        void* address = LibraryFunctionAddress(gLibraryRegistry.handles[i], functionName.CStr());
+        *slot = reinterpret_cast<LibraryFunction>(address);
         return;
     }
-    if (gProjectOptions.debug) std::printf("%s%s", "Failed to load: ", libraryName.CStr());
+    if (gProjectOptions.debug) DebugPrint(ConcatTextString("Failed to load: ", libraryName));
 }
 
 void UnloadLibraries() {
     GrowArray<void*>& handles = gLibraryRegistry.handles;
     for (std::int32_t i = 0; i < handles.count; ++i)
-        if (handles[i] != nullptr) dlclose(handles[i]);
+        if (handles[i] != nullptr) CloseLibrary(handles[i]);
     handles.Release();
     gLibraryRegistry.names.Release();
 }

@@ -2,11 +2,13 @@
 //
 // A translated program may declare functions as living in a shared library and
 // bind each to a function slot by the library's and the function's names.  The
-// names are only looked up among libraries that the engine itself has
-// registered; the engine never opens a library by a name that comes from the
-// program, so a program text cannot make the process load code.  On the
-// handheld nothing registers a library, so every binding leaves its slot null.
-// Two arrays run in parallel: handle i and name i describe the same library.
+// names are looked up among the registered libraries; a library that is not
+// registered yet is handed to the program's loader (the OpenLibrary role),
+// which on the desktop opens it and registers its handle, null when it did not
+// load, so a library that failed is not searched for again.  The handheld and
+// the pocket device open no libraries: nothing registers one there, and every
+// binding leaves its slot null.  Two arrays run in parallel: handle i and
+// name i describe the same library.
 #pragma once
 
 #include "files/grow_array.h"
@@ -22,14 +24,16 @@ struct LibraryRegistry {
 // Built empty before main; UnloadLibraries runs at exit.
 extern LibraryRegistry gLibraryRegistry;
 
-// Adds a library that the engine opened itself under name (kept in lower
-// case); the registry closes the handle when it is unloaded.
+// Adds a library under name (kept in lower case); a null handle stands for a
+// library that could not be opened.  The registry closes the handle when it is
+// unloaded.
 void RegisterLibrary(void* handle, const BasicString& name);
 
 // Lowers the letters of libraryName in the caller's string, then stores the
-// address of the function of that name in the registered library of that name,
-// or null.  A library that is not registered writes "Failed to load: " and the
-// name on standard output when the project is in debug mode.
+// address of the function of that name in the library of that name, or null.
+// A library that is neither registered nor opened now, or registered with a
+// null handle, sends "Failed to load: " and the name to DebugPrint when the
+// project is in debug mode.
 void BindLibraryFunction(BasicString& libraryName, const BasicString& functionName, LibraryFunction* slot);
 
 // The same for a slot of any function type.

@@ -1,6 +1,7 @@
 // Program end on the handheld: shutdown, the end report, the program's folder,
 // and the start of the system's menu program; its bodies of the commands that
-// start other programs, and of the debug text.
+// start other programs, of the debug text, and of the (absent) opening of
+// libraries.
 //
 // __EndProgram is both called directly (END, fatal errors, the exit
 // combination) and registered as a process-exit handler.  A guard makes the
@@ -173,5 +174,9 @@ BasicNumber CmdShellCommand(const BasicString& command, BasicNumber wait, BasicN
 }
 
 void DebugPrint(const BasicString& text) { LogFormat("%s", text.CStr()); }
+
+// Nothing of the handheld opens a library: its registry stays empty, and every
+// binding leaves its slot null.
+bool OpenLibrary(const BasicString&, void*&) { return false; }
 
 int GetMainWindowHandle() { return 0; }

@@ -1,5 +1,5 @@
-// The pocket device's bodies of the file-opening and log roles
-// (files/file_access.h, runtime/engine_log.h).
+// The pocket device's bodies of the file-opening, log and debug-text roles
+// (files/file_access.h, runtime/engine_log.h, platform/platform_roles.h).
 //
 // The shared code keeps its C streams: a name is resolved against the working
 // folder (MakeFilePath) and opened on the device's file system.  Log lines go
@@ -16,6 +16,7 @@
 #include "host/common/log_writer.h"
 #include "host/common/wide_names.h"
 #include "host/wince/wince_files.h"
+#include "platform/platform_roles.h"
 #include "platform/wince/wince_file.h"
 #include "runtime/engine_log.h"
 
@@ -91,6 +92,16 @@ void LogLine(const char* text) { AppendErrorLogLine(text); }
 // No shader reaches it here (this program has no shader slots); a line of the
 // log all the same.
 void WriteErrorLog(const char* text) { AppendErrorLogLine(text); }
+
+// Debug text is a line of the log as well.  A text that ends in its own line
+// feed (as the call-by-name failure does) has it taken as the end of that
+// line, so the log holds no stray line feed before the line's "\r\n"; a line
+// feed inside the text is written as it is.
+void DebugPrint(const BasicString& text) {
+    std::string line(text.CStr());
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    WriteErrorLog(line.c_str());
+}
 
 void LogFormat(const char* format, ...) {
     va_list args;

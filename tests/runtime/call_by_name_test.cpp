@@ -99,6 +99,18 @@ TEST(LibraryRegistry, UnregisteredLibrariesLeaveTheSlotNullAndAreNamedInDebugMod
     }
 }
 
+TEST(LibraryRegistry, TheHandheldOpensNoLibraryByTheNameItBinds) {
+    ChildResult r = RunInChild([] {
+        // A library every Linux process can open: the handheld still does not.
+        BasicString library("LIBC.SO.6");
+        int (*slot)(int) = Stale;
+        BindLibraryFunction(library, BasicString("abs"), &slot);
+        std::printf("%d %d", slot == nullptr, gLibraryRegistry.names.count + gLibraryRegistry.handles.count);
+    });
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.out, "1 0");
+}
+
 TEST(LibraryRegistry, BindsFunctionsOfARegisteredLibraryByLowerCaseName) {
     ChildResult r = RunInChild([] {
         gProjectOptions.debug = 1;

@@ -1,0 +1,66 @@
+// The desktop's loading of libraries by name (see library_loader.h), and its
+// body of the registry's opening step.
+#include "host/win32/library_loader.h"
+
+#include <dlfcn.h>
+
+#include "host/win32/host_process.h"
+#include "platform/platform_roles.h"
+
+namespace win32host {
+namespace {
+
+bool EndsWith(const std::string& text, const char* end) {
+    const std::string tail(end);
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string ProgramFolder() {
+    const std::string path = ProgramFilePath();
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::vector<std::string> LibraryFileCandidates(const std::string& name, const std::string& programFolder) {
+    std::vector<std::string> files;
+    if (name.empty() || name.find('\0') != std::string::npos) return files;
+    std::string given = name;
+    for (char& c : given)
+        if (c == '\\') c = '/';
+    if (given.find('/') != std::string::npos) {
+        files.push_back(given);
+        return files;
+    }
+
+    std::vector<std::string> forms{given};
+    if (!EndsWith(given, ".so") && given.find(".so.") == std::string::npos) {
+        std::string stem = given;
+        if (EndsWith(stem, ".dll") && stem.size() > 4) stem.resize(stem.size() - 4);
+        forms.push_back("lib" + stem + ".so");
+        forms.push_back(stem + ".so");
+    }
+    if (!programFolder.empty())
+        for (const std::string& form : forms) files.push_back(programFolder + "/" + form);
+    for (const std::string& form : forms) files.push_back(form);
+    return files;
+}
+
+void* LoadLibraryByName(const std::string& name) {
+    for (const std::string& file : LibraryFileCandidates(name, ProgramFolder())) {
+        if (void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
+        ::dlerror();  // the loader's message of this try is of no use to the next
+    }
+    return nullptr;
+}
+
+}  // namespace win32host
+
+// The desktop opens every library that a binding names, once: the registry
+// keeps the handle, null for a library that did not load.
+bool OpenLibrary(const BasicString& name, void*& handle) {
+    const std::string text(name.CStr(), static_cast<std::size_t>(name.Length()));
+    handle = win32host::LoadLibraryByName(text);
+    return true;
+}
