@@ -131,8 +131,8 @@ void CmdQueryScreenSize(BasicNumber& width, BasicNumber& height) {
 }
 
 void CmdSetViewport(BasicNumber x, BasicNumber y, BasicNumber w, BasicNumber h) {
-    // A running shadow pass ends first: its darkening covers the whole screen
-    // and its colour writes are off (see End3D).
+    // A running shadow pass ends first, as at End3D: while it runs colour
+    // writes are off, so nothing drawn in the new viewport would show.
     if (build::kViewportEndsShadowPass && g3D) g3D->SetFrameFlag(0);
     if (gGraphics) gGraphics->SetViewport(I(x), I(y), I(w), I(h));
 }
