@@ -4,11 +4,11 @@
 // colours, a negative number giving 0, or its two's-complement bits on the
 // desktop; rounded to float; a flag is 1 for any number but 0) and calls the
 // one 3D context g3D, or the 2D context for the viewport, sprites and text.
-// End3D on the desktop first ends a running shadow pass.  Without a 3D context a command does nothing and
-// answers 0.  The command layer keeps the texture chosen for 3D drawing (bound
-// again before every object is drawn, as 2D drawing may bind another) and the
-// cull mode that a billboard restores.  Per frame the flip calls
-// SetTextureMode3D (0).
+// End3D on the desktop first ends a running shadow pass.  Without a 3D
+// context a command does nothing and answers 0.  The command layer keeps the
+// texture chosen for 3D drawing (bound again before every object is drawn, as
+// 2D drawing may bind another) and the cull mode that a billboard restores.
+// Per frame the flip calls SetTextureMode3D (0).
 //
 // The light, fog, shading-ramp, axes, line, point, text, billboard, shader and
 // projection commands convert their arguments all the same and hand them to
