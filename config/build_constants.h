@@ -51,6 +51,15 @@ inline constexpr bool kDebugLines = kProgram == Program::Win32;
 // looking a name up writes no log lines there.
 inline constexpr bool kBackslashSeparates = kProgram == Program::Win32;
 inline constexpr bool kLogNameLookups = kProgram != Program::Win32;
+// A negative number that a 3D command takes as unsigned (a colour, a colour
+// code, a shading-ramp byte) keeps its two's-complement bits on the desktop:
+// -1 arrives as 0xFFFFFFFF (white; no fog), -4 as the white vertex code.  The
+// handheld and the pocket device make it 0.
+inline constexpr bool kUnsignedKeepsNegativeBits = kProgram == Program::Win32;
+// Only the desktop has a stencil-shadow pass to end before End3D or the
+// viewport command changes the viewport (its colour writes are off while it
+// runs); elsewhere the pass is a stored flag that the flip clears.
+inline constexpr bool kViewportEndsShadowPass = kProgram == Program::Win32;
 
 inline constexpr int kNetHeaderSize = 17;
 inline constexpr int kNetMaxPayload = 1024;

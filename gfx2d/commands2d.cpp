@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "objects3d/revovavi3d.h"
 #include "platform/graphics_context.h"
 #include "platform/platform_roles.h"
 #include "runtime/engine_singletons.h"
@@ -130,6 +131,9 @@ void CmdQueryScreenSize(BasicNumber& width, BasicNumber& height) {
 }
 
 void CmdSetViewport(BasicNumber x, BasicNumber y, BasicNumber w, BasicNumber h) {
+    // A running shadow pass ends first, as at End3D: while it runs colour
+    // writes are off, so nothing drawn in the new viewport would show.
+    if (build::kViewportEndsShadowPass && g3D) g3D->SetFrameFlag(0);
     if (gGraphics) gGraphics->SetViewport(I(x), I(y), I(w), I(h));
 }
 

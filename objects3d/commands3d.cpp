@@ -22,7 +22,7 @@ std::int32_t savedCullMode = 0;
 namespace {
 
 int I(BasicNumber v) { return conv::ToInt(static_cast<double>(v)); }
-std::uint32_t U(BasicNumber v) { return conv::ToUInt(static_cast<double>(v)); }
+std::uint32_t U(BasicNumber v) { return cmd3d::UnsignedOf(v); }
 float F(BasicNumber v) { return conv::ToFloat(static_cast<double>(v)); }
 
 void BindTexture3D() {
@@ -35,6 +35,11 @@ float gPointFrom[3], gPointTo[3];
 }  // namespace
 
 // ---- conversions -------------------------------------------------------------
+
+std::uint32_t cmd3d::UnsignedOf(BasicNumber value) {
+    const double v = static_cast<double>(value);
+    return build::kUnsignedKeepsNegativeBits ? conv::ToUIntKeepingNegativeBits(v) : conv::ToUInt(v);
+}
 
 int cmd3d::CullModeOf(BasicNumber value) {
     if (value == 0) return 0;
@@ -55,14 +60,17 @@ void cmd3d::ShadeRampBytes(NumArray& array, ByteArray& bytes) {
     const int n = array.Size(0);
     bytes.Dim(static_cast<BasicNumber>(n));
     for (int i = 0; i < n; ++i) {
-        const double scaled = static_cast<double>(array.At(i, 0, 0, 0) * static_cast<BasicNumber>(255.0));
-        bytes.Data()[i] = static_cast<std::uint8_t>(conv::ToUInt(scaled) & 0xFF);
+        const BasicNumber scaled = array.At(i, 0, 0, 0) * static_cast<BasicNumber>(255.0);
+        bytes.Data()[i] = static_cast<std::uint8_t>(UnsignedOf(scaled) & 0xFF);
     }
 }
 
 // ---- commands ----------------------------------------------------------------
 
 void End3D() {
+    // A shadow pass left running would keep colour writes off for the 2D
+    // drawing that follows (a score printed after the 3D scene).
+    if (build::kViewportEndsShadowPass && g3D) g3D->SetFrameFlag(0);
     if (g3D && g3D->context2D) g3D->context2D->SetViewport(0, 0, 0, 0);
 }
 

@@ -1,13 +1,14 @@
 // The 3D commands of the BASIC program.
 //
 // Each command converts its BASIC numbers (toward zero to int; to unsigned for
-// colours, a negative number giving 0; rounded to float; a flag is 1 for any
-// number but 0) and calls the one 3D context g3D, or the 2D context for the
-// viewport, sprites and text.  Without a 3D context a command does nothing and
-// answers 0.  The command layer keeps the texture chosen for 3D drawing (bound
-// again before every object is drawn, as 2D drawing may bind another) and the
-// cull mode that a billboard restores.  Per frame the flip calls
-// SetTextureMode3D (0).
+// colours, a negative number giving 0, or its two's-complement bits on the
+// desktop; rounded to float; a flag is 1 for any number but 0) and calls the
+// one 3D context g3D, or the 2D context for the viewport, sprites and text.
+// End3D on the desktop first ends a running shadow pass.  Without a 3D
+// context a command does nothing and answers 0.  The command layer keeps the
+// texture chosen for 3D drawing (bound again before every object is drawn, as
+// 2D drawing may bind another) and the cull mode that a billboard restores.
+// Per frame the flip calls SetTextureMode3D (0).
 //
 // The light, fog, shading-ramp, axes, line, point, text, billboard, shader and
 // projection commands convert their arguments all the same and hand them to
@@ -30,13 +31,17 @@ extern std::int32_t savedCullMode;
 
 // The conversions of the commands, by themselves.
 namespace cmd3d {
+// A colour or packed value: toward zero to 32 bits unsigned; 2^32 and above
+// give 0xFFFFFFFF; a negative number gives 0, or on the desktop the low 32
+// bits of its two's complement (-1 gives 0xFFFFFFFF).
+std::uint32_t UnsignedOf(BasicNumber value);
 // 0 for 0, 1 above 0, -1 below 0 and for NaN.
 int CullModeOf(BasicNumber value);
 // A line width or point size: below 1 gives 1, above 512 gives 512.
 float ClampedWidth(BasicNumber value);
 // The sprite number of a billboard: the low 16 bits, signed.
 int BillboardSprite(BasicNumber sprite);
-// The shading ramp of an array: byte i = unsigned(array(i) x 255), low 8
+// The shading ramp of an array: byte i = UnsignedOf(array(i) x 255), low 8
 // bits, for i below the size of the first dimension.
 void ShadeRampBytes(NumArray& array, ByteArray& bytes);
 }  // namespace cmd3d

@@ -31,7 +31,7 @@ void Revovavi3D::BeginObject(int slot, int mode) {
     s->meshes.count = 0;
     s->loaded = 0;
     s->scene = 0;
-    s->textureIds.count = 0;
+    s->FreeTextures();
     s->meshes.Reserve(1);
     buildSlot = slot;
     s->meshes.count = 1;

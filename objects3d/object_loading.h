@@ -42,6 +42,9 @@ struct RgbaImage;
 // make a surface of it as a texture would be and drop it).  Each program's
 // drawing side defines it.
 std::int32_t MakeSceneTexture(const RgbaImage& image, std::uint32_t colourKey);
+// Gives back a texture that MakeSceneTexture made; -1 (and 0) name none.
+// Defined beside it.
+void FreeSceneTexture(std::int32_t texture);
 
 // The folder of a file name: up to and including its last '/' or '\', empty
 // when it has neither.

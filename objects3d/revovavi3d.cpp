@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "objects3d/object_loading.h"
+
 void MatrixLevel::Reset(const Matrix4f& base) {
     storedCount = 0;
     rotationCount = 0;
@@ -11,6 +13,11 @@ void MatrixLevel::Reset(const Matrix4f& base) {
     translation[0] = translation[1] = translation[2] = 0.0f;
     combined = base;
     valid = 1;
+}
+
+void ObjectSlot::FreeTextures() {
+    for (std::int32_t i = 0; i < textureIds.count; ++i) FreeSceneTexture(textureIds.items[i]);
+    textureIds.count = 0;
 }
 
 Revovavi3D::Revovavi3D(OpenGLRevovavi* context) : context2D(context) {
@@ -40,6 +47,7 @@ void Revovavi3D::ResetSlot(int slot) {
     s->meshes.Release();
     s->loaded = 0;
     s->scene = 0;
+    s->FreeTextures();
     s->textureIds.Release();
 }
 

@@ -49,6 +49,10 @@ struct ObjectSlot {
     std::uint8_t scene = 0;
     GrowArray<MeshObjectX> meshes;
     GrowArray<std::int32_t> textureIds;
+
+    // Gives back the texture list's textures and empties it (its memory
+    // kept), so that a slot emptied or filled again holds on to none.
+    void FreeTextures();
 };
 
 // One level of the matrix stack: the operations the program gave it since it
@@ -85,8 +89,8 @@ public:
 
     // The slot of a number, null outside the slot array.
     ObjectSlot* Slot(int slot);
-    // Empties a slot: its meshes freed, its flags 0, its texture list freed.  A
-    // slot being built is no longer built.
+    // Empties a slot: its meshes freed, its flags 0, its texture list and the
+    // textures in it freed.  A slot being built is no longer built.
     void ResetSlot(int slot);
     // MeshObject::Clear with the low 8 bits of the flag.
     void ClearMesh(MeshObject& mesh, int flag);

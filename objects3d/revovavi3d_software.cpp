@@ -108,3 +108,5 @@ std::int32_t MakeSceneTexture(const RgbaImage& image, std::uint32_t colourKey) {
     surface.CreateFromImage(image, colourKey);
     return -1;
 }
+
+void FreeSceneTexture(std::int32_t) {}

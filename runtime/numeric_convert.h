@@ -35,6 +35,14 @@ inline std::int64_t ToInt64(double v) noexcept {
     return static_cast<std::int64_t>(v);
 }
 
+// As ToUInt, except that a negative number keeps the low 32 bits of its
+// two's complement after truncation toward zero: -1 gives 0xFFFFFFFF, -0.5
+// gives 0, and anything at or below -2^63 gives 0.
+inline std::uint32_t ToUIntKeepingNegativeBits(double v) noexcept {
+    if (v < 0.0) return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ToInt64(v)));
+    return ToUInt(v);
+}
+
 // Truncate toward zero into int16, saturating; NaN gives 0.
 inline std::int16_t ToInt16(double v) noexcept {
     std::int32_t i = ToInt(v);

@@ -10,6 +10,7 @@
 #include "runtime/array/byte_array.h"
 #include "runtime/array/num_array.h"
 #include "tests/objects3d/objects3d_test_support.h"
+#include "tests/objects3d/unsigned_colour_cases.h"
 #include "tests/support/test_values.h"
 
 namespace {
@@ -63,6 +64,21 @@ TEST(Commands3DConversions, WidthsAndSpritesAndRampBytes) {
     ByteArray out;
     cmd3d::ShadeRampBytes(ramp, out);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(out.Data()[i], bytes[i]) << i;
+}
+
+// The desktop's tests run the same checks with the bits kept.
+TEST_F(Commands3D, NegativeUnsignedNumbersGiveZero) {
+    ASSERT_FALSE(build::kUnsignedKeepsNegativeBits);
+    objects3dtest::ExpectUnsignedConversions();
+    objects3dtest::ExpectNegativeVertexColours(8);
+    objects3dtest::ExpectNegativeRampBytes();
+}
+
+TEST_F(Commands3D, End3DLeavesTheStoredShadowFlag) {
+    // No stencil drawing here: the flag is only stored, and the flip clears it.
+    Ctx().SetFrameFlag(1);
+    End3D();
+    EXPECT_EQ(Ctx().shadowPass, 1);
 }
 
 TEST_F(Commands3D, ShadeRampOfThreeValuesAndOfAnEmptyArray) {

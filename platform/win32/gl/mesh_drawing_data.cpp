@@ -4,7 +4,8 @@
 // render data are rebuilt (a rebuilt mesh may have other vertices, while its
 // colours, and so its shading texture, stay).  The software renderer's batches
 // do not exist here: a mesh records none.  A scene's pictures become textures
-// here too.
+// here too, and are deleted when their slot is emptied or built or loaded
+// again.
 #include <GL/gl.h>
 
 #include "objects3d/mesh_object_x.h"
@@ -45,4 +46,10 @@ std::int32_t MakeSceneTexture(const RgbaImage& image, std::uint32_t) {
     std::uint32_t name = 0;
     if (!UploadTexture(image, 0, 0, 0, 0, &name, nullptr, false, false)) return -1;
     return static_cast<std::int32_t>(name);
+}
+
+void FreeSceneTexture(std::int32_t texture) {
+    if (texture <= 0) return;
+    const GLuint name = static_cast<GLuint>(texture);
+    glDeleteTextures(1, &name);
 }
