@@ -10,8 +10,9 @@
 // is finished and the wait holds back the start of the next; the screen's
 // wait step runs on every pass of the wait (a window's message pump where
 // there is one).  Opening the screen answers 0 when the display could not be
-// opened.  Deadlines advance by whole periods: missed frames are skipped,
-// never caught up.
+// opened; the context records the size the screen opened with, which on the
+// handheld is always its 320 x 240.  Deadlines advance by whole periods:
+// missed frames are skipped, never caught up.
 #include <algorithm>
 
 #include "gfx2d/opengl_revovavi.h"
@@ -37,6 +38,10 @@ int OpenGLRevovavi::InitScreen(void*, int width, int height, int depth, int fram
     // Without frame buffers nothing can be drawn: start-up must not go on as
     // if the screen were there.
     if (!Screen().OpenForContext(width, height)) return 0;
+    // A screen of one size answers it: the size query, the pointer's range and
+    // what the program lays out by them then agree with what is drawn.
+    screenHeight = height;
+    screenWidth = width;
     frameDeadline = ClockMs();
     SetViewport(0, 0, 0, 0);
     return 1;

@@ -57,7 +57,9 @@ public:
     OpenGLRevovavi& operator=(const OpenGLRevovavi&) = delete;
 
     // Screen set-up and the end of each frame (frame_present.cpp).  InitScreen
-    // answers 1 with the screen open, 0 when the display could not be opened.
+    // answers 1 with the screen open, 0 when the display could not be opened;
+    // it records the size the screen has, which may not be the one asked for
+    // (the handheld's is always 320 x 240).
     int InitScreen(void* instance, int width, int height, int colourDepth, int framesPerSecond, int multisample,
                    int fullscreen);
     double PresentFrame();

@@ -32,9 +32,12 @@ public:
     ScreenDevice(const ScreenDevice&) = delete;
     ScreenDevice& operator=(const ScreenDevice&) = delete;
 
-    // Opens the screen at the graphics context's size: buffers made, the
-    // renderer bound to them.  False when there is nothing to draw into.
-    virtual bool OpenForContext(int width, int height) = 0;
+    // Opens the screen for the graphics context at the size it asks for:
+    // buffers made, the renderer bound to them.  A screen that has only one
+    // size opens that one and answers it in width and height, so the context
+    // records the size that is drawn; other screens leave them as asked.
+    // False when there is nothing to draw into.
+    virtual bool OpenForContext(int& width, int& height) = 0;
     // Shows the finished back buffer; the next frame is drawn into the back
     // buffer that results.  Blend value 0 and the plain writer afterwards.
     virtual void Flip() = 0;

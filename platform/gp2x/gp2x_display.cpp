@@ -30,8 +30,8 @@ namespace {
 constexpr std::uint32_t kFirstBufferPhysical = 0x03101000;
 constexpr std::uint32_t kSecondBufferPhysical = 0x03381000;
 constexpr std::size_t kFrameBufferBytes = 0x25800;  // 320 x 240 x 2
-constexpr int kMaxWidth = 320;
-constexpr int kMaxHeight = 240;
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 240;
 
 // Registers of the chip that the display programs.
 constexpr std::uint32_t kRegister0904 = 0x0904;
@@ -49,7 +49,7 @@ std::uint16_t g_saved090A = 0;
 // The second frame buffer is mapped once per process and kept.
 std::uint16_t* g_secondBuffer = nullptr;
 // The rotation scratch: one screen of pixels.
-std::uint16_t g_rotationScratch[kMaxWidth * kMaxHeight];
+std::uint16_t g_rotationScratch[kScreenWidth * kScreenHeight];
 
 template <typename T>
 T* MapBlock(std::size_t length, std::uint32_t physical) {
@@ -71,7 +71,7 @@ void DisplayFailed(const char* what) { std::fprintf(stderr, "display: %s could n
 
 Gp2xDisplay::~Gp2xDisplay() { Shutdown(); }
 
-void Gp2xDisplay::Open(int opaqueValue, int w, int h, std::uint8_t rotateFlag) {
+void Gp2xDisplay::Open(int opaqueValue, int, int, std::uint8_t rotateFlag) {
     InitUpperMemory();
     if (depthBuffer) {
         UpperFree(depthBuffer);
@@ -80,10 +80,13 @@ void Gp2xDisplay::Open(int opaqueValue, int w, int h, std::uint8_t rotateFlag) {
     backBuffer = nullptr;
     opaque = opaqueValue;
     rotate = rotateFlag;
-    // The frame buffers, the blitter's stride and the clear are made for
-    // 320 x 240: a larger screen would draw past the buffers.
-    width = std::clamp(w, 0, kMaxWidth);
-    height = std::clamp(h, 0, kMaxHeight);
+    // The frame buffers, the blitter's row stride and its clear are made for
+    // 320 x 240 and the display shows that much: a larger screen would draw
+    // past the buffers, a smaller one would lay its rows out narrower than the
+    // blitter and the display read them.  Every size asked for gets the whole
+    // screen.
+    width = kScreenWidth;
+    height = kScreenHeight;
     clipWidth = width;
     clipHeight = height;
     originX = originY = 0;
@@ -127,8 +130,10 @@ void Gp2xDisplay::Open(int opaqueValue, int w, int h, std::uint8_t rotateFlag) {
     gp2xhost::SetProgramEndHandler(&RaiseErrorAndEnd);
 }
 
-bool Gp2xDisplay::OpenForContext(int w, int h) {
+bool Gp2xDisplay::OpenForContext(int& w, int& h) {
     Open(0, w, h, 0);
+    w = width;
+    h = height;
     return opened_;
 }
 

@@ -26,10 +26,12 @@ public:
 
     // Maps the hardware, shows the first frame buffer, clears the second as the
     // back buffer, allocates the depth buffer and binds the renderer to them.
-    // Sizes beyond the 320 x 240 frame buffers are cut to them.
+    // The screen is always the frame buffers' 320 x 240, whatever size is
+    // asked for.
     void Open(int opaque, int width, int height, std::uint8_t rotate);
-    // Open (0, width, height, 0); true when the display could be opened.
-    bool OpenForContext(int width, int height) override;
+    // Open (0, width, height, 0); width and height become the screen's
+    // 320 x 240.  True when the display could be opened.
+    bool OpenForContext(int& width, int& height) override;
     // Shows the back buffer at the next vertical blank; the old front buffer
     // becomes the back buffer; blend value 0, plain writer.
     void Flip() override;

@@ -270,7 +270,9 @@ void WinCeDisplay::GapiBlit(const std::uint16_t* source, std::uint8_t landscapeG
     FinishCopy();
 }
 
-bool WinCeDisplay::OpenForContext(int, int) { return HasBuffers(); }
+// The window opened the display already; the context keeps the size it asks
+// for.
+bool WinCeDisplay::OpenForContext(int&, int&) { return HasBuffers(); }
 
 void WinCeDisplay::Flip() {
     if (!HasBuffers()) return;

@@ -47,7 +47,7 @@ public:
     void GapiBlit(const std::uint16_t* source, std::uint8_t landscapeGame);
 
     // The screen role.
-    bool OpenForContext(int width, int height) override;
+    bool OpenForContext(int& width, int& height) override;
     void Flip() override;
     void ClearBackBuffer() override;
     void FillRect(int x, int y, int w, int h, std::uint16_t colour) override;

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "gfx2d/commands2d.h"
 #include "gfx2d/image_files.h"
 #include "host/gp2x/gp2x_machine.h"
 #include "platform/gp2x/upper_memory.h"
+#include "runtime/frame_flip.h"
+#include "softrender/render_context.h"
 #include "tests/gfx2d/gfx2d_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_values.h"
@@ -118,6 +124,76 @@ TEST_F(ContextTest, Viewport) {
     g().SetViewport(400, 0, 10, 10);
     g().FillRect(0, 0, 10, 10, 0xFF);
     EXPECT_EQ(CountColour(kBlue), 320 * 240);
+}
+
+// The handheld's screen is 320 x 240 whatever size the program asks for, and
+// everything the program learns of the screen says so: a program that lays its
+// picture out by the size it is told fills exactly the screen.
+TEST_F(ContextTest, TheScreenIsTheHandheldsWhateverSizeIsAsked) {
+    // Left half red, right half green, a blue bottom row.
+    const std::string pic = Picture("half.bmp", 16, 12, [](int x, int y) {
+        return y == 11 ? 0xFF0000u : x < 8 ? 0xFFu : 0xFF00u;
+    });
+    ASSERT_EQ(g().LoadSpriteImage(1, pic.c_str(), 0x8000FF), 1);
+    FillScreen(0);
+    CmdBlitSpriteScaled(1, 0, 0, 320, 240);
+    const std::vector<std::uint16_t> stretched(gDisplay.backBuffer, gDisplay.backBuffer + 320 * 240);
+    ASSERT_EQ(CountColour(0), 0);
+
+    const std::pair<int, int> asked[] = {{640, 480}, {400, 200}, {800, 600}, {200, 100},
+                                         {319, 241}, {0, 0},     {-320, -240}, {320, 240}};
+    for (auto [w, h] : asked) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        ASSERT_EQ(g().InitScreen(nullptr, w, h, 0, 60, 0, 1), 1);
+        BasicNumber sx = 0, sy = 0;
+        CmdQueryScreenSize(sx, sy);
+        EXPECT_EQ(sx, 320);
+        EXPECT_EQ(sy, 240);
+        EXPECT_EQ(g().screenWidth, 320);
+        EXPECT_EQ(g().screenHeight, 240);
+        EXPECT_EQ(gDisplay.width, 320);
+        EXPECT_EQ(gDisplay.height, 240);
+        // The whole-screen viewport, for 2D and for the renderer.
+        EXPECT_EQ(g().viewportW, 320);
+        EXPECT_EQ(g().viewportH, 240);
+        EXPECT_EQ(gDisplay.clipWidth, 320);
+        EXPECT_EQ(gDisplay.clipHeight, 240);
+        EXPECT_EQ(swr::gRenderContext.pitch, 320);
+        EXPECT_EQ(swr::gRenderContext.rasterizer.bufferHeight, 240);
+
+        // A full-screen rectangle by the size told, and its last corner.
+        FillScreen(0);
+        CmdFillRect(0, 0, sx, sy, 0xFF0000);
+        EXPECT_EQ(CountColour(kBlue), 320 * 240);
+        CmdFillRect(sx - 4, sy - 3, 4, 3, 0xFF);
+        EXPECT_EQ(CountColour(kRed, 316, 237, 320, 240), 12);
+        EXPECT_EQ(CountColour(kRed), 12);
+        // Pixels and lines drawn in software and fills by the blitter lie in
+        // the same rows.
+        g().PlotPixel(static_cast<float>(sx / 2), static_cast<float>(sy / 2), 0xFF00);
+        CmdFillRect(sx / 2, sy / 2 + 1, 1, 1, 0xFF00);
+        EXPECT_EQ(ScreenAt(160, 120), kGreen);
+        EXPECT_EQ(ScreenAt(160, 121), kGreen);
+        EXPECT_EQ(CountColour(kGreen), 2);
+        // A picture stretched over the screen by the size told.
+        FillScreen(0);
+        CmdBlitSpriteScaled(1, 0, 0, sx, sy);
+        EXPECT_TRUE(std::equal(stretched.begin(), stretched.end(), gDisplay.backBuffer));
+
+        // The viewport goes back to the whole screen at the frame's end and
+        // when an off-screen target (here one never made) is left.
+        g().SetViewport(10, 10, 20, 20);
+        CmdFlipFrame();
+        EXPECT_EQ(g().viewportW, 320);
+        EXPECT_EQ(g().viewportH, 240);
+        EXPECT_EQ(gDisplay.clipHeight, 240);
+        EXPECT_EQ(std::count(gDisplay.depthBuffer, gDisplay.depthBuffer + 320 * 240, 0xFFFF), 320 * 240);
+        g().SelectOffscreenTarget(30);
+        EXPECT_EQ(g().viewportW, 320);
+        g().ReleaseOffscreenTarget();
+        EXPECT_EQ(g().viewportH, 240);
+        EXPECT_EQ(gDisplay.clipWidth, 320);
+    }
 }
 
 TEST_F(ContextTest, BlendRule) {

@@ -12,7 +12,12 @@
 
 namespace framesprogram {
 
-inline void Ground() { CmdFillRect(0, 0, 320, 240, 0x302018); }
+// The whole screen, as big as the engine says it is.
+inline void Ground() {
+    BasicNumber w = 0, h = 0;
+    CmdQueryScreenSize(w, h);
+    CmdFillRect(0, 0, w, h, 0x302018);
+}
 
 inline void Camera() {
     SetupCamera3D(1, 100, 60);

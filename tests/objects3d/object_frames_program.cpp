@@ -1,7 +1,9 @@
 // A program on the simulated handheld that draws built 3D objects, for the
 // golden-frame tests: it starts the engine as a translated program does, draws
 // four frames through the 3D commands, flipping after each, and ends.  Its
-// first argument is a folder for the picture it writes and loads:
+// first argument is a folder for the picture it writes and loads; a second,
+// such as "640x480", is the screen size the project asks for (320 x 240
+// without it):
 //   frame 1   a coloured cube and pyramid overlapping under the depth test,
 //             placed with push, move, rotate, scale and pop
 //   frame 2   a textured object with the sprite's colour key, turned and
@@ -145,7 +147,9 @@ int main(int argc, char** argv) {
         return ((x / 8 + y / 8) % 2) ? 0x40C040 : 0x206020;
     });
 
-    testsupport::StartFramesProgram(argc, argv, "objects3d");
+    int width = 320, height = 240;
+    if (argc > 2 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2) return 2;
+    testsupport::StartFramesProgram(argc, argv, "objects3d", width, height);
     DepthTestedObjects();
     CmdFlipFrame();
     TexturedObject(picture);

@@ -20,7 +20,7 @@ public:
         height = clipHeight = h;
         backBuffer = pixels_.data();
     }
-    bool OpenForContext(int, int) override { return true; }
+    bool OpenForContext(int&, int&) override { return true; }
     void Flip() override {}
 
     std::uint16_t At(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width + x]; }

@@ -201,16 +201,43 @@ TEST_F(DisplayTest, ReopeningReplacesTheDepthBuffer) {
     OpenDisplay();
     EXPECT_EQ(gDisplay.depthBuffer, depth) << "freed and taken again: first fit";
     EXPECT_EQ(UpperBlockTable[150], 0) << "no second depth buffer behind the first";
-    // Larger screens than the frame buffers are cut to them.
     CaptureStdout();
-    gDisplay.Open(0, 800, 600, 1);
+    gDisplay.Open(0, 320, 240, 1);
     GetCapturedStdout();
-    EXPECT_EQ(gDisplay.width, 320);
-    EXPECT_EQ(gDisplay.height, 240);
     int w = 0, h = 0;
     gDisplay.QuerySize(w, h);
     EXPECT_EQ(w, 240) << "the rotation flag exchanges the sizes";
     EXPECT_EQ(h, 320);
+}
+
+// The frame buffers, the blitter's rows and the display are 320 x 240: any
+// other size asked for opens that screen, and the context is told so.
+TEST_F(DisplayTest, EverySizeOpensTheWholeScreen) {
+    const std::pair<int, int> asked[] = {{800, 600}, {640, 480}, {400, 200}, {200, 100}, {319, 241}, {0, 0}, {-1, -1}};
+    for (auto [askedW, askedH] : asked) {
+        SCOPED_TRACE(std::to_string(askedW) + " x " + std::to_string(askedH));
+        int w = askedW, h = askedH;
+        CaptureStdout();
+        ASSERT_TRUE(gDisplay.OpenForContext(w, h));
+        GetCapturedStdout();
+        EXPECT_EQ(w, 320);
+        EXPECT_EQ(h, 240);
+        EXPECT_EQ(gDisplay.width, 320);
+        EXPECT_EQ(gDisplay.height, 240);
+        EXPECT_EQ(gDisplay.clipWidth, 320);
+        EXPECT_EQ(gDisplay.clipHeight, 240);
+        EXPECT_EQ(GetUpperSize(gDisplay.depthBuffer), 150 * 1024);
+        EXPECT_EQ(swr::gRenderContext.pitch, 320);
+        EXPECT_EQ(swr::gRenderContext.rasterizer.bufferHeight, 240);
+        // A point drawn in software and a fill by the blitter share the rows
+        // the display shows.
+        FillBack(0);
+        gDisplay.PlotLine(300, 200, 300, 200, 0x1234);
+        gDisplay.FillRect(300, 201, 1, 1, 0x5678);
+        EXPECT_EQ(Drawn(), (Pixels{{300, 200}, {300, 201}}));
+        EXPECT_EQ(Back(300, 200), 0x1234);
+        EXPECT_EQ(Back(300, 201), 0x5678);
+    }
 }
 
 TEST_F(SimulatedMachineTest, WithoutMemoryTheDisplayStaysClosed) {

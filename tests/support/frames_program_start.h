@@ -1,7 +1,7 @@
 // How the golden-frame programs start the engine: as a translated program's
 // generated entry does, with the command line joined from the arguments and
-// the handheld's project options (320 x 240, full screen, 60 frames per
-// second, debug off).
+// the handheld's project options (320 x 240 unless another screen size is
+// given, full screen, 60 frames per second, debug off).
 #pragma once
 
 #include "runtime/engine_startup.h"
@@ -9,13 +9,14 @@
 
 namespace testsupport {
 
-inline void StartFramesProgram(int argc, char** argv, const char* project) {
+inline void StartFramesProgram(int argc, char** argv, const char* project, int screenWidth = 320,
+                               int screenHeight = 240) {
     for (int i = 0; i < argc; ++i) {
         gCommandLine.AppendText(argv[i]);
         gCommandLine.AppendText(" ");
     }
-    gProjectOptions.screenWidth = 320;
-    gProjectOptions.screenHeight = 240;
+    gProjectOptions.screenWidth = screenWidth;
+    gProjectOptions.screenHeight = screenHeight;
     gProjectOptions.fullscreen = 1;
     gProjectOptions.framesPerSecond = 60;
     gProjectOptions.debug = 0;

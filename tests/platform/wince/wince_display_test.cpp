@@ -95,7 +95,8 @@ TEST_F(Display, EachPanelChoosesItsPathAndSizes) {
             const long frames = wcehost::LastFrameNumber();
             gWinCeDisplay.Flip();
             EXPECT_EQ(wcehost::LastFrameNumber(), frames);
-            EXPECT_FALSE(gWinCeDisplay.OpenForContext(c.w, c.h));
+            int w = c.w, h = c.h;
+            EXPECT_FALSE(gWinCeDisplay.OpenForContext(w, h));
         }
         gWinCeDisplay.ReleaseBuffers();
         EXPECT_FALSE(wcehost::GameApiDisplayOpen());
