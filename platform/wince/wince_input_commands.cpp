@@ -64,6 +64,7 @@ void CmdSetExitCombination(BasicNumber flag) {
 }
 
 void WaitInputEvent() {
+    const wcehost::InputWait waiting;
     for (int pass = 0; pass < kWaitPasses; ++pass) {
         Pump();
         if (gWinCeWindow && gWinCeWindow->closeControl &&
@@ -120,6 +121,7 @@ void CmdSetPointer(BasicNumber x, BasicNumber y) {
 void CmdWaitPointerClick() {
     // Each pass pumps messages through the pointer reading and yields a moment,
     // so a waiting program leaves the processor to the rest of the device.
+    const wcehost::InputWait waiting;
     BasicNumber x, y, left, right;
     do {
         CmdPointerState(x, y, left, right);

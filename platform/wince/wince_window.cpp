@@ -187,9 +187,13 @@ void WimMSG(WinCeWindow& window) {
             continue;
         }
         if (!gWindowPaused) return;
+        // The paused program waits for the window to come back: for input.
+        const wcehost::InputWait waiting;
         wce::Sleep(100);
     }
 }
+
+int GetMainWindowHandle() { return gWinCeWindow ? static_cast<int>(gWinCeWindow->gameWindow) : 0; }
 
 void SetPaused(std::uint8_t flag) {
     if (gWindowPaused != flag) gWindowPaused = flag;
