@@ -199,11 +199,10 @@ void CmdInputText(BasicString& text, BasicNumber, BasicNumber) {
     gKeyboardBackdrop.Release();
 }
 
-void CmdSetScreenMode(BasicNumber width, BasicNumber height, BasicNumber) {
+void CmdSetScreenMode(BasicNumber width, BasicNumber height, BasicNumber third) {
     if (!gGraphics) return;
-    const int w = conv::ToInt(static_cast<double>(width)), h = conv::ToInt(static_cast<double>(height));
-    if (w != 0) gGraphics->screenWidth = w;
-    if (h != 0) gGraphics->screenHeight = h;
+    gGraphics->ChangeScreenMode(conv::ToInt(static_cast<double>(width)), conv::ToInt(static_cast<double>(height)), 0,
+                                conv::ToInt(static_cast<double>(third)));
 }
 
 BasicString CmdEmptyText() { return BasicString(); }

@@ -16,6 +16,7 @@
 #include "platform/wince/wince_program.h"
 #include "runtime/engine_log.h"
 #include "runtime/engine_singletons.h"
+#include "runtime/program_end.h"
 
 WinCeWindow* gWinCeWindow = nullptr;
 std::uint8_t gWindowPaused = 0;
@@ -107,6 +108,7 @@ int CreateWinCeWindow(WinCeWindow& window, wce::HINSTANCE instance, int width, i
     // nothing else holds.
     OpenGLRevovavi* first = gGraphics;
     gGraphics = new OpenGLRevovavi();
+    gGraphics->window = window.gameWindow;
     delete first;
     g3D = new Revovavi3D(gGraphics);
     gWindowReady = 1;
