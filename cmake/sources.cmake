@@ -25,9 +25,11 @@ set(RUNTIME_SHARED_SOURCES
   runtime/platform_answers.cpp)
 
 # The command layers of the run-time core over the platform roles (input, line
-# editor, sound and music, platform queries, the common part of program end):
-# shared by the programs whose platform fills those roles.
+# editor, sound and music, platform queries, the common part of program end,
+# recording the current line): shared by the programs whose platform fills
+# those roles; the pocket device has its own bodies.
 set(RUNTIME_COMMAND_SOURCES
+  runtime/current_line.cpp
   runtime/engine_shutdown.cpp
   runtime/engine_startup.cpp
   runtime/input_commands.cpp

@@ -12,7 +12,10 @@
 // there is one).  Opening the screen answers 0 when the display could not be
 // opened; the context records the size the screen opened with, which on the
 // handheld is always its 320 x 240.  Deadlines advance by whole periods:
-// missed frames are skipped, never caught up.
+// missed frames are skipped, never caught up.  Where the program has windows,
+// the message pump dispatches those of the context's window, and a screen
+// mode the program asks for is recorded in the context without changing the
+// display.
 #include <algorithm>
 
 #include "gfx2d/opengl_revovavi.h"
@@ -69,7 +72,10 @@ void OpenGLRevovavi::SetFrameRateLimit(int framesPerSecond) { framePeriod = Peri
 
 void OpenGLRevovavi::StartFrameClock() { ::StartFrameClock(); }
 
-int OpenGLRevovavi::PumpMessages() { return 1; }
+int OpenGLRevovavi::PumpMessages() {
+    Screen().DispatchWindowMessages(window);
+    return 1;
+}
 
 int OpenGLRevovavi::EnterFullscreen() {
     fullscreen = 1;
@@ -81,4 +87,10 @@ int OpenGLRevovavi::LeaveFullscreen() {
     return 1;
 }
 
-void OpenGLRevovavi::ChangeScreenMode(int, int, int, int) {}
+// The display keeps the size it was opened with whatever the program asks.
+void OpenGLRevovavi::ChangeScreenMode(int width, int height, int depth, int) {
+    if (!Screen().StoresScreenMode()) return;
+    if (width != 0) screenWidth = width;
+    if (height != 0) screenHeight = height;
+    if (depth != 0) colourDepth = depth;
+}

@@ -65,9 +65,14 @@ public:
     double PresentFrame();
     void SetFrameRateLimit(int framesPerSecond);
     void StartFrameClock();
+    // Dispatches the pending messages of the context's window (none on the
+    // handheld); 1, so the program goes on.
     int PumpMessages();
     int EnterFullscreen();
     int LeaveFullscreen();
+    // Where the screen records modes (the pocket device), stores each of
+    // width, height and depth that is not 0; the display does not change, and
+    // the full-screen value is not used.  The handheld changes nothing.
     void ChangeScreenMode(int width, int height, int colourDepth, int fullscreen);
 
     // Viewport and primitives (primitives2d.cpp).
@@ -159,6 +164,10 @@ public:
     std::uint32_t fontColourKey = 0;
     double frameDeadline = 0.0;
     double framePeriod = 0.0;
+    // The window the context is bound to, whose messages PumpMessages
+    // dispatches; 0 where there is none (the handheld; the pocket device's
+    // context before its window exists).
+    std::uintptr_t window = 0;
 
 private:
     // Resets a sprite record: no textures, texture size -1 x -1, size 0 x 0;

@@ -59,6 +59,13 @@ public:
                           std::int32_t key);
     // Called on every pass of the frame limiter's wait.
     virtual void FrameWaitStep() {}
+    // The graphics context's message pump: dispatches every pending message
+    // of the window (0: of any window of the thread).  Nothing where the
+    // program has no windows.
+    virtual void DispatchWindowMessages(std::uintptr_t window) { (void)window; }
+    // Whether the graphics context records the screen modes the program asks
+    // for (the display never changes with them).
+    virtual bool StoresScreenMode() const { return false; }
 
     // The three writers; the adding and mixing ones read Screen().blendValue.
     static void WritePixelPlain(std::uint16_t* pixel, std::uint16_t colour);

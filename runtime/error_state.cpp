@@ -1,4 +1,5 @@
-// The error and line state.
+// The error and line state.  Recording the current line is each program's own
+// (runtime/current_line.cpp on the handheld and the desktop).
 #include "runtime/error_state.h"
 
 ErrorState gErrorState;
@@ -7,11 +8,6 @@ BasicNumber SetErrorCode(BasicNumber code) {
     gErrorState.errorCode = code;
     gErrorState.errorLine = gErrorState.currentLine;
     return code;
-}
-
-void SetCurrentLine(BasicNumber module, BasicNumber line) {
-    gErrorState.currentModule = module;
-    gErrorState.currentLine = line;
 }
 
 void RaiseRuntimeError(int code) {

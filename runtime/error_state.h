@@ -26,6 +26,10 @@ inline constexpr int kOutOfData = 20;     // READ with no DATA block or past its
 
 // error code = code; error line = current line.  Does not end the program.
 BasicNumber SetErrorCode(BasicNumber code);
+// Records the line being run as the current line (with its module, where the
+// program keeps one).  The pocket device also writes the line's number to its
+// log and keeps no module; translated programs call it only in their debug
+// form, so the game calls it on the desktop alone.
 void SetCurrentLine(BasicNumber module, BasicNumber line);
 
 // SetErrorCode(code), then __EndProgram.

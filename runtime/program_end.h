@@ -39,7 +39,8 @@ BasicNumber CmdShellCommand(const BasicString& command, BasicNumber wait, BasicN
 extern std::uint8_t gExitCombination;
 void CmdSetExitCombination(BasicNumber flag);
 
-// The handheld's: no window, so 0.
+// The handle of the program's main window: 0 on the handheld, which has
+// none; the game window's on the pocket device (0 before it exists).
 int GetMainWindowHandle();
 
 // Reports each release of ReleaseEngineSingletons by name, in order ("music",

@@ -30,7 +30,7 @@ namespace {
 constexpr int kVkReturn = 0x0D, kVkEscape = 0x1B, kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28;
 constexpr int kVkLwin = 0x5B, kVkF1 = 0x70;
 
-// Waits of the main thread without a frame after which a script moves on: one
+// Sleeps of the input waits without a frame after which a script moves on: one
 // more than the input wait's eight passes, so a frame loop that waits for input
 // once between its frames (the on-screen keyboard) keeps to the script's frames.
 constexpr int kWaitsBeforeMoving = 9;

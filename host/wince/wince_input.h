@@ -25,10 +25,12 @@
 //
 // A frame number counts the frames shown: the events of frame N take effect
 // when frame N has been shown.  A program that waits for input shows no
-// frames, so while it waits (9 sleeps of its main thread without a frame) the
-// script moves on to its next events; when none is left and there is no window,
-// the run ends with status 2 and a message instead of waiting for ever.  A
-// headless run without a script is a run with an empty one.
+// frames, so while it waits (9 sleeps of its input waits without a frame,
+// wince_system.h) the script moves on to its next events; when none is left and
+// there is no window, the run ends with status 2 and a message instead of
+// waiting for ever.  Sleeps that wait for anything else (a session command's
+// answer, say) count for nothing here.  A headless run without a script is a
+// run with an empty one.
 #pragma once
 
 #include <cstdint>
@@ -61,7 +63,7 @@ void UseInputScript(const InputScript& script);
 // first call loads the script named by GAME_INPUT_SCRIPT (one that cannot be
 // read ends the program with status 2).
 void InputFrame(long framesShown);
-// Called at each sleep of the program's main thread.
+// Called at each sleep of the program's main thread that waits for input.
 void ProgramWaits();
 
 // A virtual key goes down or up.

@@ -17,9 +17,15 @@ namespace wcehost {
 namespace {
 // Static objects are built on the thread that starts the process.
 const std::thread::id kMainThread = std::this_thread::get_id();
+// How many InputWaits the thread is inside.
+thread_local int t_inputWaits = 0;
 }  // namespace
 
 bool OnMainThread() { return std::this_thread::get_id() == kMainThread; }
+
+InputWait::InputWait() { ++t_inputWaits; }
+InputWait::~InputWait() { --t_inputWaits; }
+bool WaitsForInput() { return t_inputWaits > 0; }
 
 }  // namespace wcehost
 
@@ -39,10 +45,14 @@ DWORD GetTickCount() { return ClockTickCount(); }
 
 void Sleep(DWORD milliseconds) {
     if (wcehost::OnMainThread()) {
-        wcehost::ProgramWaits();
+        // Only a wait for input may move a script on: a program whose
+        // session command polls for the session thread's answer, say, sleeps
+        // many times without a frame and waits for no input at all.
+        const bool forInput = wcehost::WaitsForInput();
+        if (forInput) wcehost::ProgramWaits();
         if (auto* pinned = dynamic_cast<PinnedClock*>(&CurrentClock())) {
             pinned->Advance(static_cast<double>(milliseconds));
-            return;
+            if (forInput) return;
         }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

@@ -4,10 +4,18 @@
 // the vibrator of the shell library, and ending the process.
 //
 // Time: the tick count reads the engine clock (runtime/engine_clock.h), so a
-// pinned clock pins it too; Sleep on the program's main thread moves a pinned
-// clock by the time asked instead of sleeping (other threads sleep for real).
-// Every Sleep of the main thread also tells the input layer that the program
-// waits (wince_input.h), which moves an input script on while no frames come.
+// pinned clock pins it too.  The program's main thread sleeps in two ways:
+// - waiting for input (inside an InputWait: the input wait, the waiting key
+//   and pointer commands, the on-screen keyboard, the paused window).  Such a
+//   sleep tells the input layer that the program waits (wince_input.h), which
+//   moves an input script on while no frames come; on a pinned clock it moves
+//   the clock by the time asked instead of sleeping.
+// - any other sleep (the session commands waiting for the session thread, the
+//   mixer letting its thread start, program end).  It waits for something
+//   other than input, so it never moves a script on; it sleeps for real, since
+//   what it waits for needs the time, and a pinned clock moves by the time
+//   asked as well.
+// Other threads always sleep for real and leave the pinned clock alone.
 #pragma once
 
 #include "host/wince/wince_types.h"
@@ -45,5 +53,17 @@ namespace wcehost {
 // Whether the calling thread is the program's main thread (the one that
 // started the process).
 bool OnMainThread();
+
+// While one lives, the sleeps of the thread that made it wait for input (see
+// above).  They nest.
+class InputWait {
+public:
+    InputWait();
+    ~InputWait();
+    InputWait(const InputWait&) = delete;
+    InputWait& operator=(const InputWait&) = delete;
+};
+// Whether the calling thread is inside an InputWait.
+bool WaitsForInput();
 
 }  // namespace wcehost

@@ -295,9 +295,12 @@ void WinCeDisplay::PlotLine(int x1, int y1, int x2, int y2, std::uint16_t colour
 }
 
 void WinCeDisplay::FrameWaitStep() {
-    if (!window) return;
+    if (window) DispatchWindowMessages(window);
+}
+
+void WinCeDisplay::DispatchWindowMessages(std::uintptr_t of) {
     wce::MSG message;
-    while (wce::PeekMessageW(&message, window, 0, 0, PM_REMOVE)) wce::DispatchMessageW(&message);
+    while (wce::PeekMessageW(&message, static_cast<wce::HWND>(of), 0, 0, PM_REMOVE)) wce::DispatchMessageW(&message);
 }
 
 ScreenDevice& Screen() { return gWinCeDisplay; }

@@ -52,7 +52,12 @@ public:
     void ClearBackBuffer() override;
     void FillRect(int x, int y, int w, int h, std::uint16_t colour) override;
     void PlotLine(int x1, int y1, int x2, int y2, std::uint16_t colour) override;
+    // The wait step and the context's pump dispatch a window's messages
+    // (PeekMessageW, DispatchMessageW) until none is left; the screen records
+    // the program's screen modes in the context.
     void FrameWaitStep() override;
+    void DispatchWindowMessages(std::uintptr_t window) override;
+    bool StoresScreenMode() const override { return true; }
 
     bool HasBuffers() const { return backBuffer && depthBuffer; }
 

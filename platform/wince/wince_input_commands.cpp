@@ -64,6 +64,7 @@ void CmdSetExitCombination(BasicNumber flag) {
 }
 
 void WaitInputEvent() {
+    const wcehost::InputWait waiting;
     for (int pass = 0; pass < kWaitPasses; ++pass) {
         Pump();
         if (gWinCeWindow && gWinCeWindow->closeControl &&
@@ -120,6 +121,7 @@ void CmdSetPointer(BasicNumber x, BasicNumber y) {
 void CmdWaitPointerClick() {
     // Each pass pumps messages through the pointer reading and yields a moment,
     // so a waiting program leaves the processor to the rest of the device.
+    const wcehost::InputWait waiting;
     BasicNumber x, y, left, right;
     do {
         CmdPointerState(x, y, left, right);
@@ -197,11 +199,10 @@ void CmdInputText(BasicString& text, BasicNumber, BasicNumber) {
     gKeyboardBackdrop.Release();
 }
 
-void CmdSetScreenMode(BasicNumber width, BasicNumber height, BasicNumber) {
+void CmdSetScreenMode(BasicNumber width, BasicNumber height, BasicNumber third) {
     if (!gGraphics) return;
-    const int w = conv::ToInt(static_cast<double>(width)), h = conv::ToInt(static_cast<double>(height));
-    if (w != 0) gGraphics->screenWidth = w;
-    if (h != 0) gGraphics->screenHeight = h;
+    gGraphics->ChangeScreenMode(conv::ToInt(static_cast<double>(width)), conv::ToInt(static_cast<double>(height)), 0,
+                                conv::ToInt(static_cast<double>(third)));
 }
 
 BasicString CmdEmptyText() { return BasicString(); }

@@ -36,7 +36,8 @@ void CmdVibrate(BasicNumber joystick, BasicNumber durationMs, BasicNumber streng
 // The close control's flag: 0 hides it and stops it and Escape ending the
 // program.
 void CmdSetExitCombination(BasicNumber flag);
-// Stores the width and height (when not 0) in the graphics context; the
+// The graphics context's ChangeScreenMode (width, height, depth 0, the third
+// number): the width and height that are not 0 are stored in the context; the
 // display is not changed.
 void CmdSetScreenMode(BasicNumber width, BasicNumber height, BasicNumber fullscreen);
 BasicString CmdEmptyText();

@@ -1,6 +1,7 @@
 // Start-up (GlobalInit) and program end (__EndProgram) of the pocket-device
-// program (see wince_program.h).  Both log through the error log in \Temp,
-// which start-up deletes first, so the log holds one run.
+// program (see wince_program.h), and its record of the current line.  All of
+// them log through the error log in \Temp, which start-up deletes first, so
+// the log holds one run.
 #include <cinttypes>
 #include <cstdio>
 
@@ -60,6 +61,15 @@ void ReleaseArchive(MediaArchive*& archive) {
 }  // namespace
 
 int ProgramExitStatus() { return gErrorState.errorCode != 0 ? 1 : 0; }
+
+// The line goes to the log as well, so a debug build's log traces the
+// program's way line by line; no module is kept.
+void SetCurrentLine(BasicNumber, BasicNumber line) {
+    const std::int32_t number = conv::ToInt(static_cast<double>(line));
+    char text[12];
+    LogLine(IntToText(number, text, 10));
+    gErrorState.currentLine = static_cast<BasicNumber>(number);
+}
 
 int GlobalInit(void* instance, void*, const char*, int, const char* projectName) {
     std::u16string log;

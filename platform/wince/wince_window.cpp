@@ -16,6 +16,7 @@
 #include "platform/wince/wince_program.h"
 #include "runtime/engine_log.h"
 #include "runtime/engine_singletons.h"
+#include "runtime/program_end.h"
 
 WinCeWindow* gWinCeWindow = nullptr;
 std::uint8_t gWindowPaused = 0;
@@ -107,6 +108,7 @@ int CreateWinCeWindow(WinCeWindow& window, wce::HINSTANCE instance, int width, i
     // nothing else holds.
     OpenGLRevovavi* first = gGraphics;
     gGraphics = new OpenGLRevovavi();
+    gGraphics->window = window.gameWindow;
     delete first;
     g3D = new Revovavi3D(gGraphics);
     gWindowReady = 1;
@@ -187,9 +189,13 @@ void WimMSG(WinCeWindow& window) {
             continue;
         }
         if (!gWindowPaused) return;
+        // The paused program waits for the window to come back: for input.
+        const wcehost::InputWait waiting;
         wce::Sleep(100);
     }
 }
+
+int GetMainWindowHandle() { return gWinCeWindow ? static_cast<int>(gWinCeWindow->gameWindow) : 0; }
 
 void SetPaused(std::uint8_t flag) {
     if (gWindowPaused != flag) gWindowPaused = flag;

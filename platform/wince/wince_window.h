@@ -7,6 +7,8 @@
 // Keys do not come through messages (they are read live, hardware_keys.h);
 // the stylus does (stylus.h).  While the program ends, a WM_QUIT that the pump
 // takes out ends the pump, not the process, so every step of program end runs.
+// The window's handle is what GetMainWindowHandle (runtime/program_end.h)
+// answers here, and the graphics context made with the window is bound to it.
 #pragma once
 
 #include <cstdint>

@@ -120,20 +120,46 @@ TEST_F(ScriptedInput, AWaitingProgramMovesTheScriptOnOrEndsTheRun) {
     PinnedClock clock(1000.0);
     ClockSource* previous = SetClockSource(&clock);
     Use("40 down 5\n90 up 5\n");
-    for (int i = 0; i < 8; ++i) wce::Sleep(5);
-    EXPECT_FALSE(wcehost::KeyIsDown('5')) << "one input wait between two frames is no waiting program";
-    wce::Sleep(5);
-    EXPECT_TRUE(wcehost::KeyIsDown('5')) << "nine sleeps without a frame: frame 40's events";
-    EXPECT_DOUBLE_EQ(clock.NowMs(), 1045.0) << "the sleeps moved the pinned clock";
-    for (int i = 0; i < 9; ++i) wce::Sleep(5);
-    EXPECT_FALSE(wcehost::KeyIsDown('5'));
+    {
+        const wcehost::InputWait waiting;
+        for (int i = 0; i < 8; ++i) wce::Sleep(5);
+        EXPECT_FALSE(wcehost::KeyIsDown('5')) << "one input wait between two frames is no waiting program";
+        wce::Sleep(5);
+        EXPECT_TRUE(wcehost::KeyIsDown('5')) << "nine sleeps without a frame: frame 40's events";
+        EXPECT_DOUBLE_EQ(clock.NowMs(), 1045.0) << "the sleeps moved the pinned clock";
+        for (int i = 0; i < 9; ++i) wce::Sleep(5);
+        EXPECT_FALSE(wcehost::KeyIsDown('5'));
+    }
     SetClockSource(previous);
     // With nothing left to play the waiting run ends.
     const testsupport::ChildResult r = testsupport::RunInChild([] {
+        const wcehost::InputWait waiting;
         for (int i = 0; i < 100; ++i) wce::Sleep(1);
         std::_Exit(77);
     });
     EXPECT_EQ(r.exitCode, 2);
+}
+
+TEST_F(ScriptedInput, SleepsThatWaitForNoInputNeitherMoveTheScriptNorEndTheRun) {
+    // A session command polling for the session thread's answer: many sleeps
+    // without a frame.  On a pinned clock they move it by the time asked and
+    // pass in real time too, so the thread they wait for gets its time.
+    PinnedClock clock(1000.0);
+    ClockSource* previous = SetClockSource(&clock);
+    Use("40 down 5\n");
+    const double realStart = SystemClock().NowMs();
+    for (int i = 0; i < 20; ++i) wce::Sleep(2);
+    EXPECT_GE(SystemClock().NowMs() - realStart, 40.0);
+    EXPECT_DOUBLE_EQ(clock.NowMs(), 1040.0);
+    EXPECT_FALSE(wcehost::KeyIsDown('5'));
+    SetClockSource(previous);
+    // With an empty script, and so nothing left to play, the run goes on.
+    const testsupport::ChildResult r = testsupport::RunInChild([] {
+        wcehost::UseInputScript(wcehost::InputScript());
+        for (int i = 0; i < 100; ++i) wce::Sleep(0);
+        std::_Exit(77);
+    });
+    EXPECT_EQ(r.exitCode, 77);
 }
 
 TEST_F(ScriptedInput, TheFrameLimitClosesTheProgramsWindow) {

@@ -288,12 +288,21 @@ TEST_F(InputCommands, WaitingForAClickTakesAFreshPressOfTheStylusOrEnter) {
     EXPECT_EQ(CmdKeyState(28), 1);
 }
 
-TEST_F(InputCommands, ScreenModeOnlyStoresTheSize) {
+TEST_F(InputCommands, ScreenModesAreOnlyStoredInTheContext) {
     OpenWindow();
     gGraphics->InitScreen(nullptr, 320, 240, 16, 60, 0, 0);
+    // The command passes no depth, and its third number has no effect.
     CmdSetScreenMode(0, 200, 1);
     EXPECT_EQ(gGraphics->screenWidth, 320);
     EXPECT_EQ(gGraphics->screenHeight, 200);
+    EXPECT_EQ(gGraphics->colourDepth, 16);
+    EXPECT_EQ(gGraphics->fullscreen, 0);
+    gGraphics->ChangeScreenMode(640, 0, 8, 1);
+    EXPECT_EQ(gGraphics->screenWidth, 640);
+    EXPECT_EQ(gGraphics->screenHeight, 200);
+    EXPECT_EQ(gGraphics->colourDepth, 8);
+    EXPECT_EQ(gGraphics->fullscreen, 0);
+    EXPECT_EQ(gWinCeDisplay.width, 320);
     EXPECT_EQ(gWinCeDisplay.height, 240);
     EXPECT_STREQ(CmdEmptyText().CStr(), "");
 }

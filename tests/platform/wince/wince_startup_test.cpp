@@ -76,6 +76,24 @@ TEST_F(Startup, TheReportIsInHundredthsAndTheStatusTellsAnError) {
     }
 }
 
+TEST_F(Startup, EachLineToldIsLoggedAndTheLastOneIsTheReportsCurrentLine) {
+    const testsupport::ChildResult r = Run([] {
+        SetCurrentLine(2, 4711.0f);
+        SetCurrentLine(0, -7.9f);  // cut toward zero
+        SetCurrentLine(5, 31.5f);
+        if (gErrorState.currentModule != 0) std::_Exit(9);  // no module is kept
+    });
+    EXPECT_EQ(r.exitCode, 0);
+    const auto log = Log();
+    const std::size_t at = Index(log, "4711");
+    ASSERT_LT(at + 2, log.size());
+    EXPECT_EQ(log[at + 1], "-7");
+    EXPECT_EQ(log[at + 2], "31");
+    EXPECT_EQ(log[at + 3], "__EndProgram");
+    EXPECT_EQ(log[Index(log, "Last line") + 1], "3100/100");
+    EXPECT_EQ(log[Index(log, "Errorline") + 1], "0/100");
+}
+
 TEST_F(Startup, AFreshStartDeletesTheLastRunsLog) {
     std::ofstream(device_.HostPath("Temp/ErrorLog.txt")) << "old line\r\n";
     Run();

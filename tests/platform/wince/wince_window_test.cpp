@@ -8,6 +8,7 @@
 #include "host/wince/wince_input.h"
 #include "host/wince/wince_panel.h"
 #include "host/wince/wince_windows.h"
+#include "runtime/program_end.h"
 #include "tests/platform/wince/wince_test_support.h"
 #include "tests/support/child_process.h"
 
@@ -115,6 +116,32 @@ TEST_F(WindowTest, ThePumpDropsKeyMessagesAndFeedsTheStylus) {
     Post(WM_RBUTTONDOWN, 0, hostcommon::MakeLongParam(20, 20));
     WimMSG(*gWinCeWindow);
     EXPECT_EQ(gStylus.rightButton, 1);
+}
+
+std::intptr_t QuietWindow(hostcommon::WindowId, std::uint32_t, std::uintptr_t, std::intptr_t) { return 0; }
+
+TEST_F(WindowTest, TheGraphicsContextsPumpDispatchesItsWindowsMessagesOnly) {
+    EXPECT_EQ(GetMainWindowHandle(), 0) << "no window yet";
+    OpenWindow();
+    const wce::HWND w = gWinCeWindow->gameWindow;
+    EXPECT_EQ(GetMainWindowHandle(), static_cast<int>(w));
+    wce::WNDCLASSW c;
+    c.lpfnWndProc = &QuietWindow;
+    c.lpszClassName = u"Other";
+    wce::RegisterClassW(&c);
+    const wce::HWND other = wce::CreateWindowExW(0, u"Other", u"o", 0, 0, 0, 10, 10, 0, 0, 0x10000, nullptr);
+    ASSERT_NE(other, 0u);
+    wce::PostMessageW(other, WM_USER, 0, 0);
+    Post(WM_LBUTTONDOWN, 1, hostcommon::MakeLongParam(10, 300));
+    Post(WM_LBUTTONUP, 0, hostcommon::MakeLongParam(20, 300));
+    EXPECT_EQ(gGraphics->PumpMessages(), 1);
+    EXPECT_EQ(gStylus.leftButton, 0) << "both dispatched";
+    EXPECT_EQ(gStylus.screenX, 19);
+    EXPECT_EQ(gStylus.screenY, 20);
+    wce::MSG m;
+    EXPECT_FALSE(wce::PeekMessageW(&m, w, 0, 0, PM_NOREMOVE));
+    EXPECT_TRUE(wce::PeekMessageW(&m, other, 0, 0, PM_NOREMOVE)) << "another window's message waits";
+    wce::DestroyWindow(other);
 }
 
 TEST_F(WindowTest, WhilePausedPaintingShowsTheLastFrameAgain) {
