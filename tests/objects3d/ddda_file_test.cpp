@@ -216,6 +216,29 @@ TEST_F(TextObjectFile, AModelWithoutPairsHasNoTextureCoordinates) {
     EXPECT_EQ(v.items[1].colour, 0x030201u);
 }
 
+// A corner normal of a version 1.1 file is normalised as a built one is: by
+// its squared length summed in double precision.  The first is just too short
+// to count; the second lies beside a tie between entries 66 and 68.
+TEST_F(TextObjectFile, CornerNormalsAreNormalisedByTheirLengthInDouble) {
+    const struct {
+        const char* normal;
+        int index;
+    } cases[] = {
+        {"-0.0003144735819660127 2.937871431640815e-05 -1.559661359351594e-05", 9},
+        {"0.745366871 -0.22831884 -0.608283937", 66},
+        {"0 0 -3", NearestPackedNormal(0, 0, -1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.normal);
+        Write("normal.txt", std::string("DDDA 1.1 0 1 255 0 0 3 0 0 1 0 2 0 1 3 0 0 0 ") + c.normal +
+                                " 1 0 0 0 0 1 0 1 0 0 0 1");
+        ASSERT_EQ(Read("normal.txt"), 1);
+        ASSERT_EQ(mesh_.frames.items[0].packed.count, 4);
+        EXPECT_EQ(mesh_.frames.items[0].packed.items[1].normalIndex, c.index);
+        EXPECT_EQ(mesh_.frames.items[0].packed.items[2].normalIndex, NearestPackedNormal(0, 0, 1));
+    }
+}
+
 // What a file asks for is bounded while it is parsed; numbers past the end of
 // the file are zeros, so these files are a few bytes each.
 TEST_F(TextObjectFile, CountsBeyondTheBoundsAreRefused) {
