@@ -103,3 +103,12 @@ private:
         other.capacity = 0;
     }
 };
+
+// Makes an array grow one element at a time, for an array that is filled
+// with a count known beforehand: many small arrays (the frames of a mesh) must
+// not each take a block of the minimum capacity.
+template <typename T>
+void UseExactGrowth(GrowArray<T>& array) {
+    array.growStep = 1;
+    array.minCapacity = 1;
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "softrender/render_context.h"
 #include "tests/objects3d/object_files_test_support.h"
 
 namespace {
@@ -256,6 +257,10 @@ TEST_F(TextObjectFile, CountsBeyondTheBoundsAreRefused) {
         {"2^20 items over 2^18 frames", "DDDA 1 0 1 0 0 0 3 0 0 1 0 2 0 262144", 1},
         {"2^20 + 4 items", "DDDA 1 0 1 0 0 0 3 0 0 1 0 2 0 262145", 0},
         {"2^20 + 1 empty frames", "DDDA 1 0 0 1048577", 0},
+        {"2^18 empty frames", "DDDA 1 0 0 262144", 1},
+        {"2^18 + 1 empty frames", "DDDA 1 0 0 262145", 0},
+        {"2^20 items in faces that end with the file", "DDDA 1 0 1048575 255 0 0 1 0 0", 1},
+        {"2^20 + 1 items in faces that end with the file", "DDDA 1 0 1048576 255 0 0 1 0 0", 0},
         {"2^20 + 1 vertices in one frame", "DDDA 1 0 0 1 1048577", 0},
         {"2^20 vertices over two frames", "DDDA 1 0 0 2 1 0 0 0 1048575", 1},
         {"2^20 + 1 vertices over two frames", "DDDA 1 0 0 2 1 0 0 0 1048576", 0},
@@ -264,6 +269,43 @@ TEST_F(TextObjectFile, CountsBeyondTheBoundsAreRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Parse(c.text), c.result);
+    }
+}
+
+// A converted frame keeps what it holds: its items, its triangles and its
+// batch, each array about as large as its count, and no build vertices once
+// they are quantised, so that many small frames take little each.
+TEST_F(TextObjectFile, EachFrameKeepsOnlyWhatItHolds) {
+    // Three frames of the red triangle, the second without vertices.
+    Write("frames.txt", "DDDA 1 0 1 255 0 0 3 0 0 1 0 2 0 3  3 0 0 0 1 0 0 0 1 0  0  3 0 0 0 2 0 0 0 2 0");
+    ASSERT_EQ(Read("frames.txt"), 1);
+    mesh_.BuildRenderData();
+    ASSERT_EQ(mesh_.frames.count, 3);
+    EXPECT_LE(mesh_.frames.capacity, 4);
+    ASSERT_EQ(mesh_.batchIds.count, 3);
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(f);
+        const MeshGroup& g = mesh_.frames.items[f];
+        EXPECT_EQ(g.packed.count, 4);
+        EXPECT_LE(g.packed.capacity, 5);
+        EXPECT_EQ(g.buildVertices.capacity, 0);
+        EXPECT_EQ(g.renderVertices.count, 3);
+        EXPECT_LE(g.renderVertices.capacity, 4);
+        const swr::Batch& b = swr::gRenderContext.batches.items[mesh_.batchIds.items[f]];
+        EXPECT_EQ(b.indices.count, 3);
+        EXPECT_LE(b.vertices.capacity, 4);
+        EXPECT_LE(b.indices.capacity, 4);
+    }
+    // Frames without items take no blocks at all.
+    Write("empty.txt", "DDDA 1 0 0 3");
+    ASSERT_EQ(Read("empty.txt"), 1);
+    mesh_.BuildRenderData();
+    ASSERT_EQ(mesh_.frames.count, 3);
+    for (int f = 0; f < 3; ++f) {
+        const MeshGroup& g = mesh_.frames.items[f];
+        EXPECT_EQ(g.packed.capacity + g.buildVertices.capacity + g.renderVertices.capacity, 0) << f;
+        const swr::Batch& b = swr::gRenderContext.batches.items[mesh_.batchIds.items[f]];
+        EXPECT_EQ(b.vertices.capacity + b.indices.capacity, 0) << f;
     }
 }
 
