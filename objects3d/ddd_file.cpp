@@ -123,6 +123,15 @@ private:
 
 enum class ReadOutcome { Read, WrongVersion, ReadError, MallocError };
 
+// The mesh's colour table, texture pairs and frame list hold exactly what the
+// file says, not blocks of 512 (the frames' own arrays are reserved exactly
+// for what each holds).
+template <typename T>
+void ExactGrowth(GrowArray<T>& array) {
+    array.growStep = 1;
+    array.minCapacity = 1;
+}
+
 // Everything after the magic.
 ReadOutcome ReadBinaryLayout(MeshObject& mesh, FileBytes& in, bool keepBuildVertices) {
     double version = 0.0;
@@ -131,10 +140,10 @@ ReadOutcome ReadBinaryLayout(MeshObject& mesh, FileBytes& in, bool keepBuildVert
     // A count the file does not hold stays 0, and so do the ones after it.
     if (in.U32(frameCount) && in.U32(colourCount)) in.U32(uvCount);
 
-    UseExactGrowth(mesh.colourTable);
-    UseExactGrowth(mesh.uList);
-    UseExactGrowth(mesh.vList);
-    UseExactGrowth(mesh.frames);
+    ExactGrowth(mesh.colourTable);
+    ExactGrowth(mesh.uList);
+    ExactGrowth(mesh.vList);
+    ExactGrowth(mesh.frames);
     const std::int64_t colourBytes = 4 * std::int64_t{colourCount}, pairBytes = 8 * std::int64_t{uvCount};
     if (colourBytes > in.Left() || pairBytes > in.Left() - colourBytes) return ReadOutcome::ReadError;
     mesh.colourTable.Reserve(static_cast<std::int32_t>(colourCount));
@@ -171,9 +180,8 @@ ReadOutcome ReadBinaryLayout(MeshObject& mesh, FileBytes& in, bool keepBuildVert
         mesh.frames.Reserve(mesh.frames.count + 1);
         MeshGroup& frame = mesh.frames.items[mesh.frames.count];
         frame.packed.count = frame.buildVertices.count = frame.renderVertices.count = 0;
-        UseExactGrowth(frame.packed);
         // An empty frame takes no block.
-        if (itemCount > 0) frame.packed.Reserve(static_cast<std::int32_t>(itemCount));
+        if (itemCount > 0) frame.packed.ReserveExact(static_cast<std::int32_t>(itemCount));
         std::copy(offset, offset + 3, frame.offset);
         std::copy(scale, scale + 3, frame.scale);
         for (std::uint32_t i = 0; i < itemCount; ++i) {
@@ -183,8 +191,7 @@ ReadOutcome ReadBinaryLayout(MeshObject& mesh, FileBytes& in, bool keepBuildVert
             frame.packed.count = static_cast<std::int32_t>(i + 1);
         }
         if (keepBuildVertices) {
-            UseExactGrowth(frame.buildVertices);
-            if (frame.packed.count > 0) frame.buildVertices.Reserve(frame.packed.count);
+            if (frame.packed.count > 0) frame.buildVertices.ReserveExact(frame.packed.count);
             for (std::int32_t k = 0; k < frame.packed.count; ++k) frame.buildVertices.Append(mesh.DecodeItem(frame, k));
         }
         ++mesh.frames.count;

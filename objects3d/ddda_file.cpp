@@ -186,15 +186,12 @@ void ConvertDddaModel(const DddaModel& model, MeshObject& mesh) {
     std::int64_t itemsPerFrame = 0;
     for (const DddaFace& face : model.faces) itemsPerFrame += 1 + static_cast<std::int64_t>(face.vertexIndices.size());
     // Every array holds what its frame holds (the parser bounded the counts).
-    UseExactGrowth(mesh.frames);
-    mesh.frames.Reserve(static_cast<std::int32_t>(model.frames.size()));
+    mesh.frames.ReserveExact(static_cast<std::int32_t>(model.frames.size()));
     for (const DddaFrame& source : model.frames) {
         mesh.frames.Reserve(mesh.frames.count + 1);
         MeshGroup& frame = mesh.frames.items[mesh.frames.count];
         frame.packed.count = frame.buildVertices.count = frame.renderVertices.count = 0;
-        UseExactGrowth(frame.buildVertices);
-        UseExactGrowth(frame.packed);
-        if (itemsPerFrame > 0) frame.buildVertices.Reserve(static_cast<std::int32_t>(itemsPerFrame));
+        if (itemsPerFrame > 0) frame.buildVertices.ReserveExact(static_cast<std::int32_t>(itemsPerFrame));
         const std::int64_t vertexCount = static_cast<std::int64_t>(source.vertices.size());
         const std::int64_t pairCount = static_cast<std::int64_t>(model.uvPairs.size());
         for (const DddaFace& face : model.faces) {

@@ -36,8 +36,7 @@ void BuildFrameTriangles(const MeshObject& mesh, MeshGroup& frame) {
     const std::int64_t vertices = 3 * TriangleCount(mesh, frame);
     // Exactly the frame's triangles: a mesh of many small frames must not
     // take a block of 512 records for each.
-    UseExactGrowth(frame.renderVertices);
-    if (vertices > 0) frame.renderVertices.Reserve(static_cast<std::int32_t>(std::min<std::int64_t>(vertices, INT32_MAX)));
+    if (vertices > 0) frame.renderVertices.ReserveExact(static_cast<std::int32_t>(std::min<std::int64_t>(vertices, INT32_MAX)));
     BuildVertex window[3];
     int filled = 0, parity = 0;
     Primitive mode = Primitive::List;

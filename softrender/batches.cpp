@@ -46,8 +46,7 @@ void AddTriangles(GrowArray<std::int32_t>& indices, std::int32_t mode, std::int3
 template <typename T>
 void GrowTo(GrowArray<T>& array, std::int32_t n) {
     if (n <= array.capacity) return;
-    UseExactGrowth(array);
-    array.Reserve(n);
+    array.ReserveExact(n);
 }
 
 void CopyInto(Batch& to, const Batch& from) {

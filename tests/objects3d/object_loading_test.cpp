@@ -149,6 +149,21 @@ TEST_F(ObjectLoading, ALoadIntoTheSlotBeingBuiltEndsTheBuild) {
     EXPECT_EQ(CountFaces3D(5), 2);
 }
 
+// A slot that held a loaded object and is built anew grows its arrays by the
+// usual steps: the exact sizes of the loaded frames must not make every added
+// vertex move the whole frame.
+TEST_F(ObjectLoading, ASlotBuiltAfterALoadGrowsByTheUsualSteps) {
+    Write("red.txt", kRedTriangleText);
+    ASSERT_EQ(Load("red.txt", 2), 1);
+    BeginObject3D(2);
+    for (int i = 0; i < 3000; ++i) AddVertex3D(i % 7, i % 5, i % 3, 0, 0, 0xFF);
+    const GrowArray<BuildVertex>& built = SlotOf(2).meshes.items[0].frames.items[0].buildVertices;
+    EXPECT_EQ(built.growStep, build::kGrowArrayStep);
+    EXPECT_EQ(built.capacity % build::kGrowArrayStep, 0);
+    EndObject3D();
+    EXPECT_EQ(CountFaces3D(2), 2998) << "one strip of 3000 vertices";
+}
+
 TEST_F(ObjectLoading, AFileTaggedAsASceneIsAScene) {
     Write("tag.ddd", ";DDW");
     ASSERT_EQ(Load("tag.ddd", 4), 1);
