@@ -57,12 +57,18 @@ struct GrowArray {
         std::int64_t newCapacity =
             n <= minCapacity ? minCapacity : (static_cast<std::int64_t>(n) / step + 1) * step;
         if (newCapacity < n) newCapacity = n;  // a minimum set below the need
-        if (newCapacity > INT32_MAX) throw std::bad_alloc();
-        T* block = new T[static_cast<std::size_t>(newCapacity)];
-        for (std::int32_t i = 0; i < count; ++i) block[i] = std::move(items[i]);
-        delete[] items;
-        items = block;
-        capacity = static_cast<std::int32_t>(newCapacity);
+        MoveTo(newCapacity);
+    }
+
+    // Room for n elements in all, appended without growing again, and no
+    // more (Append grows once the next index reaches the last place, so that
+    // is n + 1 places): for an array filled with a count known beforehand,
+    // so that many small arrays (the frames of a mesh) do not each take a
+    // block of the minimum capacity.  The steps are left as they are: an
+    // array reused for elements appended one by one grows by them again.
+    void ReserveExact(std::int32_t n) {
+        if (n < capacity) return;
+        MoveTo(static_cast<std::int64_t>(n) + 1);
     }
 
     void Append(const T& value) {
@@ -94,6 +100,16 @@ struct GrowArray {
     const T& operator[](std::int32_t i) const { return items[i]; }
 
 private:
+    // Moves the elements into a new block of newCapacity places.
+    void MoveTo(std::int64_t newCapacity) {
+        if (newCapacity > INT32_MAX) throw std::bad_alloc();
+        T* block = new T[static_cast<std::size_t>(newCapacity)];
+        for (std::int32_t i = 0; i < count; ++i) block[i] = std::move(items[i]);
+        delete[] items;
+        items = block;
+        capacity = static_cast<std::int32_t>(newCapacity);
+    }
+
     void TakeBlock(GrowArray& other) noexcept {
         items = other.items;
         count = other.count;
@@ -103,3 +119,4 @@ private:
         other.capacity = 0;
     }
 };
+

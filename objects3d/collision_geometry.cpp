@@ -112,6 +112,9 @@ int ConeHitsTriangle(const Vector3& axis, const Vector3& apex, float cosHalfAngl
     const float k = cosHalfAngle * cosHalfAngle;
     // The face test does not read the angle: a NaN angle would let it through.
     if (std::isnan(k)) return 0;
+    // A cone without an axis reaches nothing; the face test would take every
+    // triangle ahead of the apex along its normal for one it does.
+    if (IsZero(axis)) return 0;
     Vector3 d[3];
     float ad[3];
     int inside = 0;  // bit i: corner i lies on the cone's side of the apex

@@ -37,7 +37,8 @@ float RayHitsTriangle(const Vector3* triangle, const Vector3& origin, const Vect
 // 1 when the cone (unit axis, apex, cosine of the half angle; one nappe,
 // unbounded) reaches the triangle: a corner inside, an edge through it, or
 // the axis through the face ahead of the apex.  The angle acts through its
-// squared cosine, so a half angle h and 180 - h give the same cone.
+// squared cosine, so a half angle h and 180 - h give the same cone.  A zero
+// axis is no cone: a miss.
 int ConeHitsTriangle(const Vector3& axis, const Vector3& apex, float cosHalfAngle, const Vector3* triangle);
 
 // 1 when the point, in the polygon's plane, lies inside it: the angles the

@@ -12,7 +12,8 @@
 // test and visits every triangle to find the nearest crossing.
 //
 // The cone query (which no command calls) works in object space like the
-// others, normalises its direction there, and rejects only cones that cannot
+// others, normalises its direction there (a direction whose squared length
+// counts as zero is no axis, and misses), and rejects only cones that cannot
 // reach the bounding sphere: the sphere stays a candidate when it holds the
 // apex or when its centre lies within its radius of the cone's surface.
 #include <cmath>
@@ -148,6 +149,9 @@ float Revovavi3D::ConeHitsMesh(const MeshObjectX& mesh, int frame, float x, floa
     const float radians = halfAngle * 0.017453292f;
     const MeshGroup* group = QueryFrame(mesh, frame);
     if (!group) return 0.0f;
+    // A direction whose squared length counts as zero gives the cone no axis,
+    // and a cone without an axis reaches nothing.
+    if (!(static_cast<double>(LengthSquared({dx, dy, dz})) > 1e-7)) return 0.0f;
     const CarriedRay ray = CarryRay(*this, {x, y, z}, {dx, dy, dz});
     const Vector3 apex = ray.from;
     Vector3 axis = ray.to - apex;

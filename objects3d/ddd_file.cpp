@@ -123,7 +123,9 @@ private:
 
 enum class ReadOutcome { Read, WrongVersion, ReadError, MallocError };
 
-// Arrays that hold exactly what the file says, not blocks of 512.
+// The mesh's colour table, texture pairs and frame list hold exactly what the
+// file says, not blocks of 512 (the frames' own arrays are reserved exactly
+// for what each holds).
 template <typename T>
 void ExactGrowth(GrowArray<T>& array) {
     array.growStep = 1;
@@ -161,7 +163,7 @@ ReadOutcome ReadBinaryLayout(MeshObject& mesh, FileBytes& in, bool keepBuildVert
 
     // Each frame record takes up to 28 bytes besides its items, and the loop
     // ends with the file: room for every frame the file can hold, at once.
-    const std::int64_t framesPossible = std::min<std::int64_t>(in.Left() / kDddFrameHeaderBytes + 2, INT32_MAX - 1);
+    const std::int64_t framesPossible = std::min(in.Left() / kDddFrameHeaderBytes + 2, kMaxMeshFrames);
     mesh.frames.Reserve(static_cast<std::int32_t>(std::min<std::int64_t>(frameCount, framesPossible)));
     std::uint32_t itemCount = 0;
     float offset[3] = {0.0f, 0.0f, 0.0f}, scale[3] = {0.0f, 0.0f, 0.0f};
@@ -173,13 +175,13 @@ ReadOutcome ReadBinaryLayout(MeshObject& mesh, FileBytes& in, bool keepBuildVert
         for (float& v : scale) in.F32(v);
         if (kDddItemBytes * std::int64_t{itemCount} > in.Left()) return ReadOutcome::ReadError;
         items += itemCount;
-        if (items > kMaxMeshItems) return ReadOutcome::MallocError;
+        if (items > kMaxMeshItems || mesh.frames.count >= kMaxMeshFrames) return ReadOutcome::MallocError;
 
         mesh.frames.Reserve(mesh.frames.count + 1);
         MeshGroup& frame = mesh.frames.items[mesh.frames.count];
         frame.packed.count = frame.buildVertices.count = frame.renderVertices.count = 0;
-        ExactGrowth(frame.packed);
-        frame.packed.Reserve(static_cast<std::int32_t>(itemCount));
+        // An empty frame takes no block.
+        if (itemCount > 0) frame.packed.ReserveExact(static_cast<std::int32_t>(itemCount));
         std::copy(offset, offset + 3, frame.offset);
         std::copy(scale, scale + 3, frame.scale);
         for (std::uint32_t i = 0; i < itemCount; ++i) {
@@ -189,8 +191,7 @@ ReadOutcome ReadBinaryLayout(MeshObject& mesh, FileBytes& in, bool keepBuildVert
             frame.packed.count = static_cast<std::int32_t>(i + 1);
         }
         if (keepBuildVertices) {
-            ExactGrowth(frame.buildVertices);
-            frame.buildVertices.Reserve(frame.packed.count);
+            if (frame.packed.count > 0) frame.buildVertices.ReserveExact(frame.packed.count);
             for (std::int32_t k = 0; k < frame.packed.count; ++k) frame.buildVertices.Append(mesh.DecodeItem(frame, k));
         }
         ++mesh.frames.count;
@@ -206,7 +207,11 @@ ReadOutcome ReadTextLayout(MeshObject& mesh, const char* name) {
     DddaModel model;
     if (!ReadDddaText(model, name)) return ReadOutcome::ReadError;
     ConvertDddaModel(model, mesh);
+    model.Release();
     mesh.Finalise();
+    // The build vertices are spent: their blocks go, so that a text object
+    // keeps no more than a binary one.
+    for (std::int32_t f = 0; f < mesh.frames.count; ++f) mesh.frames.items[f].buildVertices.Release();
     return ReadOutcome::Read;
 }
 

@@ -17,12 +17,13 @@
 // bytes left in the file before anything is reserved, and a count that cannot
 // fit, a file ending inside the colour table, the pairs or an item, and a
 // colour index at or past colourCount are read errors.  A mesh holds at most
-// kMaxMeshItems items over all its frames.  Normal indices past the table and
-// items past the pairs are kept as they are and decode as normal entry 0 and
-// u = v = 0.  Counts that end with the file read as 0, and the frame loop stops
-// after the first frame whose item count is missing, so a file that ends after
-// its header reads as a mesh with no frames or empty ones (which the object
-// loader refuses).  Failures log "# read error" or "# malloc error" and the
+// kMaxMeshItems items over all its frames and kMaxMeshFrames frames (more is
+// a memory error), and an empty frame takes no block.  Normal indices past
+// the table and items past the pairs are kept as they are and decode as
+// normal entry 0 and u = v = 0.  Counts that end with the file read as 0, and
+// the frame loop stops after the first frame whose item count is missing, so a
+// file that ends after its header reads as a mesh with no frames or empty ones
+// (which the object loader refuses).  Failures log "# read error" or "# malloc error" and the
 // file name, and leave the mesh empty; no exception leaves the reader.
 //
 // The writer builds the whole file in memory and puts it in place through the
@@ -41,8 +42,12 @@ inline constexpr double kDddVersion = 1.02;
 inline constexpr int kDddHeaderBytes = 24;
 inline constexpr int kDddFrameHeaderBytes = 28;
 inline constexpr int kDddItemBytes = 5;
-// The most items one mesh may hold over all its frames, from either layout.
+// The most items one mesh may hold over all its frames, and the most frames,
+// from either layout.  Every frame costs its record besides its items, so a
+// file must not reach the item limit with frames of next to nothing: at four
+// items a frame the two limits meet.
 inline constexpr std::int64_t kMaxMeshItems = std::int64_t{1} << 20;
+inline constexpr std::int64_t kMaxMeshFrames = std::int64_t{1} << 18;
 
 // Writes the mesh; 1 when the file was written, 0 when not (the old file, if
 // any, is then unchanged).

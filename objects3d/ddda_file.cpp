@@ -68,21 +68,25 @@ bool ParseModel(DddaModel& model, std::FILE* file) {
         model.uvPairs.push_back(p);
     }
 
-    // Items of one frame: a control item per face and one per corner.
+    // Items of one frame: a control item per face and one per corner, summed
+    // in 64 bits (a corner count near 2^31 must not wrap the sum below the
+    // limit) and checked before the face's arrays are made.
     std::int64_t itemsPerFrame = 0;
     std::int32_t faceCount = 0;
     if (!in.Count(faceCount) || faceCount > kMaxMeshItems) return false;
     for (std::int32_t i = 0; i < faceCount; ++i) {
         if (in.Ended()) {
-            // Faces of no corners from here on.
-            itemsPerFrame += faceCount - i;
+            // Faces of no corners from here on, one item each, under the
+            // same limit as the faces read.
+            itemsPerFrame += std::int64_t{faceCount} - i;
+            if (itemsPerFrame > kMaxMeshItems) return false;
             model.faces.resize(static_cast<std::size_t>(faceCount));
             break;
         }
         DddaFace face;
         std::int32_t corners = 0;
         if (!in.Count(face.r) || !in.Count(face.g) || !in.Count(face.b) || !in.Count(corners)) return false;
-        itemsPerFrame += 1 + std::max(corners, 0);
+        itemsPerFrame += 1 + std::int64_t{std::max(corners, 0)};
         if (itemsPerFrame > kMaxMeshItems) return false;
         for (std::int32_t l = 0; l < corners; ++l) {
             if (in.Ended()) {
@@ -99,7 +103,7 @@ bool ParseModel(DddaModel& model, std::FILE* file) {
     }
 
     std::int32_t frameCount = 0;
-    if (!in.Count(frameCount)) return false;
+    if (!in.Count(frameCount) || frameCount > kMaxMeshFrames) return false;
     if (frameCount > 0 && std::int64_t{frameCount} * std::max<std::int64_t>(itemsPerFrame, 1) > kMaxMeshItems)
         return false;
     std::int64_t vertices = 0;
@@ -179,14 +183,15 @@ int ReadDddaText(DddaModel& model, const char* name) {
 
 void ConvertDddaModel(const DddaModel& model, MeshObject& mesh) {
     mesh.Clear(1);
-    std::int32_t itemsPerFrame = 0;
-    for (const DddaFace& face : model.faces) itemsPerFrame += 1 + static_cast<std::int32_t>(face.vertexIndices.size());
-    mesh.frames.Reserve(static_cast<std::int32_t>(model.frames.size()));
+    std::int64_t itemsPerFrame = 0;
+    for (const DddaFace& face : model.faces) itemsPerFrame += 1 + static_cast<std::int64_t>(face.vertexIndices.size());
+    // Every array holds what its frame holds (the parser bounded the counts).
+    mesh.frames.ReserveExact(static_cast<std::int32_t>(model.frames.size()));
     for (const DddaFrame& source : model.frames) {
         mesh.frames.Reserve(mesh.frames.count + 1);
         MeshGroup& frame = mesh.frames.items[mesh.frames.count];
         frame.packed.count = frame.buildVertices.count = frame.renderVertices.count = 0;
-        if (itemsPerFrame > 0) frame.buildVertices.Reserve(itemsPerFrame);
+        if (itemsPerFrame > 0) frame.buildVertices.ReserveExact(static_cast<std::int32_t>(itemsPerFrame));
         const std::int64_t vertexCount = static_cast<std::int64_t>(source.vertices.size());
         const std::int64_t pairCount = static_cast<std::int64_t>(model.uvPairs.size());
         for (const DddaFace& face : model.faces) {

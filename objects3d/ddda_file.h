@@ -21,10 +21,12 @@
 // component counts.
 //
 // What a file may ask for is bounded before it is stored: a token longer than
-// 1023 bytes, more than 2^20 pairs, more than 2^20 vertices over all frames, or
-// more than 2^20 items (frames x (faces + corners), each frame counting at
-// least one) refuse the file while it is parsed, so counts far beyond what the
-// file holds cost neither memory nor time.
+// 1023 bytes, more than 2^20 pairs, more than 2^20 vertices over all frames,
+// more than 2^18 frames, or more than 2^20 items (frames x (faces + corners),
+// each frame counting at least one; counted in 64 bits, faces past the end of
+// the file included) refuse the file while it is parsed, so counts far beyond
+// what the file holds cost neither memory nor time.  The converted frames'
+// arrays hold what each frame holds, not blocks of 512.
 #pragma once
 
 #include <cstdint>

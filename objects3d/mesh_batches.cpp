@@ -27,11 +27,22 @@ BatchPool& Pool() {
     return *pool;
 }
 
-std::int32_t TakeBatch() {
-    BatchPool& pool = Pool();
-    if (pool.free.count > 0) return pool.free.items[--pool.free.count];
-    return swr::ReserveBatches(1);
-}
+// Hands out n batches: given-back ones first, then new ones, reserved at
+// once (one growth of the renderer's array, not one for each frame).
+class BatchSource {
+public:
+    explicit BatchSource(std::int32_t n) : pool_(Pool()) {
+        next_ = swr::ReserveBatches(n - std::min(n, pool_.free.count));
+    }
+    std::int32_t Take() {
+        if (pool_.free.count > 0) return pool_.free.items[--pool_.free.count];
+        return next_++;
+    }
+
+private:
+    BatchPool& pool_;
+    std::int32_t next_;
+};
 
 }  // namespace
 
@@ -59,8 +70,9 @@ void MeshObjectX::RecordBatches() {
     for (std::int32_t f = 0; f < frames.count; ++f) largest = std::max(largest, frames.items[f].renderVertices.count);
     std::vector<ArrayVertex> staging(static_cast<std::size_t>(largest));
     batchIds.Reserve(frames.count);
+    BatchSource source(frames.count);
     for (std::int32_t f = 0; f < frames.count; ++f) {
-        const std::int32_t id = TakeBatch();
+        const std::int32_t id = source.Take();
         batchIds.Append(id);
         const GrowArray<BuildVertex>& v = frames.items[f].renderVertices;
         int hasColour = 0;

@@ -113,7 +113,8 @@ void MeshObject::Finalise() {
 
         uList.Reserve(build.count);
         vList.Reserve(build.count);
-        frame.packed.Reserve(build.count);
+        // An empty frame takes no block (a text object may have many).
+        if (build.count > 0) frame.packed.ReserveExact(build.count);
         for (std::int32_t i = 0; i < build.count; ++i) {
             BuildVertex b = build.items[i];
             PackedVertex p{};

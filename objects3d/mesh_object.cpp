@@ -10,9 +10,11 @@ const float* PackedNormal(std::uint8_t index) {
 }
 
 void NormaliseVector(float& x, float& y, float& z) {
-    const float squared = x * x + y * y + z * z;
-    if (!(static_cast<double>(squared) > 1e-7)) return;
-    const float length = std::sqrt(squared);
+    // Summed in float, a normal just past the threshold, or just beside a tie
+    // between two table entries, would round to the other side of it.
+    const double squared = static_cast<double>(x) * x + static_cast<double>(y) * y + static_cast<double>(z) * z;
+    if (!(squared > 1e-7)) return;
+    const float length = std::sqrt(static_cast<float>(squared));
     if (length == 0.0f) return;
     x /= length;
     y /= length;

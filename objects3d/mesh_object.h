@@ -45,8 +45,10 @@ const float* PackedNormal(std::uint8_t index);
 // smallest |n . (n - t)| (1 - n . t for a unit vector), the later one among
 // equals; an exact match ends the search, so a zero vector gives entry 0.
 std::uint8_t NearestPackedNormal(float x, float y, float z);
-// Scales v to unit length when its squared length (in double precision) is
-// above 1e-7 and the length is not 0; otherwise leaves it.
+// Scales a mesh normal to unit length when its squared length, summed in
+// double precision, is above 1e-7 and its single-precision square root is not
+// 0; otherwise leaves it.  (The collision geometry's Normalise in vector3.h
+// sums in single precision.)
 void NormaliseVector(float& x, float& y, float& z);
 
 struct PackedVertex {

@@ -34,7 +34,9 @@ std::int64_t TriangleCount(const MeshObject& mesh, const MeshGroup& frame) {
 void BuildFrameTriangles(const MeshObject& mesh, MeshGroup& frame) {
     frame.renderVertices.count = 0;
     const std::int64_t vertices = 3 * TriangleCount(mesh, frame);
-    if (vertices > 0) frame.renderVertices.Reserve(static_cast<std::int32_t>(std::min<std::int64_t>(vertices, INT32_MAX)));
+    // Exactly the frame's triangles: a mesh of many small frames must not
+    // take a block of 512 records for each.
+    if (vertices > 0) frame.renderVertices.ReserveExact(static_cast<std::int32_t>(std::min<std::int64_t>(vertices, INT32_MAX)));
     BuildVertex window[3];
     int filled = 0, parity = 0;
     Primitive mode = Primitive::List;

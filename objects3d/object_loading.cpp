@@ -81,6 +81,14 @@ std::int32_t SceneTextureIndex(const IniFile& ini, int i, const char* suffix) {
     return n > 0 ? n - 1 : n;
 }
 
+// What a mesh costs a scene's budget: its items, and for each frame as many
+// items as the room its record takes.
+std::int64_t SceneCost(const MeshObject& mesh) {
+    std::int64_t cost = 0;
+    for (std::int32_t f = 0; f < mesh.frames.count; ++f) cost += mesh.frames.items[f].packed.count + kSceneFrameItems;
+    return cost;
+}
+
 bool StartsWithSceneTag(const char* name) {
     std::FILE* file = OpenFileForReading(name);
     if (!file) return false;
@@ -133,6 +141,9 @@ int LoadScene(const char* sceneName, ObjectSlot& slot, std::uint32_t colourKey) 
         slot.meshes.Reserve(objects);
         slot.meshes.count = objects;
     }
+    // Every object is read before any is made ready to draw, so that a scene
+    // past its budget is refused having held no more than what it read.
+    std::int64_t cost = 0;
     for (std::int32_t i = 1; i <= objects; ++i) {
         MeshObjectX& mesh = slot.meshes.items[i - 1];
         BasicString found;
@@ -140,8 +151,16 @@ int LoadScene(const char* sceneName, ObjectSlot& slot, std::uint32_t colourKey) 
         if (ResolveSceneEntry(ini, folder, "objects", i, found)) ReadDddFile(mesh, found.CStr(), false);
         mesh.sceneTextureA = SceneTextureIndex(ini, i, "ta");
         mesh.sceneTextureB = SceneTextureIndex(ini, i, "tb");
-        mesh.BuildRenderData();
-        mesh.ComputeBounds();
+        cost += SceneCost(mesh);
+        if (cost > kMaxSceneItems) {
+            LogFormat("%s: objects past %lld items, scene not loaded\n", sceneName,
+                      static_cast<long long>(kMaxSceneItems));
+            return 0;
+        }
+    }
+    for (std::int32_t i = 0; i < objects; ++i) {
+        slot.meshes.items[i].BuildRenderData();
+        slot.meshes.items[i].ComputeBounds();
     }
     ini.Save();
     ini.Release();
@@ -153,8 +172,13 @@ int Revovavi3D::LoadObject(const char* name, int slot) {
     if (!s || !name) return 0;
     ResetSlot(slot);
     try {
-        if (StartsWithSceneTag(name))
-            return LoadScene(name, *s, context2D ? context2D->SpriteColourKey() : OpenGLRevovavi::kDefaultSpriteKey);
+        if (StartsWithSceneTag(name)) {
+            if (LoadScene(name, *s, context2D ? context2D->SpriteColourKey() : OpenGLRevovavi::kDefaultSpriteKey))
+                return 1;
+            // A refused scene leaves the slot empty, as any refused object does.
+            ResetSlot(slot);
+            return 0;
+        }
         s->meshes.Reserve(1);
         s->meshes.count = 1;
         MeshObjectX& mesh = s->meshes.items[0];

@@ -10,8 +10,14 @@
 // number reads as 0.  File names are relative to the scene file's folder (up to
 // its last '/' or '\'), and each is resolved through the media archive, so the
 // scene, its objects and its pictures may all come from the packed archive.
-// A scene never fails: an object that cannot be found or read leaves an empty
-// mesh in its place and a picture that cannot be read is skipped.  On the
+// An object that cannot be found or read leaves an empty mesh in its place
+// and a picture that cannot be read is skipped.  A scene fails only when its
+// objects together pass kMaxSceneItems items, each frame counting
+// kSceneFrameItems items besides its own (a frame's record takes the room of
+// that many): the objects are all read before any is made ready to draw, the
+// first one past the budget ends the load with a log line naming the scene,
+// and the object loader empties the slot, so a scene that names a large
+// object many times costs no more than the budget.  On the
 // software-drawing builds pictures are decoded into a surface and dropped at
 // once, and every texture-list entry holds -1; drawing uses the texture the
 // drawing command binds.
@@ -32,8 +38,11 @@
 #include "objects3d/revovavi3d.h"
 
 inline constexpr int kMaxSceneEntries = 4096;
+inline constexpr std::int64_t kMaxSceneItems = std::int64_t{1} << 22;
+inline constexpr std::int64_t kSceneFrameItems = 16;
 
-// Fills the emptied slot from the scene file; always 1.
+// Fills the emptied slot from the scene file: 1, or 0 when its objects pass
+// the budget (the slot then holds what was read, for the caller to empty).
 int LoadScene(const char* sceneName, ObjectSlot& slot, std::uint32_t colourKey);
 
 struct RgbaImage;

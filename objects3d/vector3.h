@@ -10,8 +10,6 @@
 
 #include <cmath>
 
-#include "objects3d/mesh_object.h"
-
 struct Vector3 {
     float x, y, z;
 };
@@ -30,6 +28,14 @@ inline float Length(const Vector3& v) {
     const float squared = LengthSquared(v);
     return static_cast<double>(squared) > 1e-7 ? std::sqrt(squared) : 0.0f;
 }
-// To unit length, unless the squared length is not above 1e-7 (the vector is
-// then left as it is).
-inline void Normalise(Vector3& v) { NormaliseVector(v.x, v.y, v.z); }
+// To unit length, unless the squared length is not above 1e-7 or its root is
+// 0 (the vector is then left as it is).
+inline void Normalise(Vector3& v) {
+    const float squared = LengthSquared(v);
+    if (!(static_cast<double>(squared) > 1e-7)) return;
+    const float length = std::sqrt(squared);
+    if (length == 0.0f) return;
+    v.x /= length;
+    v.y /= length;
+    v.z /= length;
+}

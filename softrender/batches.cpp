@@ -40,11 +40,20 @@ void AddTriangles(GrowArray<std::int32_t>& indices, std::int32_t mode, std::int3
     }
 }
 
+// A recorded batch grows to what it holds, when it must grow at all: the 3D
+// objects record one per animation frame, and a frame with one triangle, or
+// none, must not keep blocks of 512 vertices and indices.
+template <typename T>
+void GrowTo(GrowArray<T>& array, std::int32_t n) {
+    if (n <= array.capacity) return;
+    array.ReserveExact(n);
+}
+
 void CopyInto(Batch& to, const Batch& from) {
-    to.vertices.Reserve(from.vertices.count);
+    GrowTo(to.vertices, from.vertices.count);
     std::copy(from.vertices.items, from.vertices.items + from.vertices.count, to.vertices.items);
     to.vertices.count = from.vertices.count;
-    to.indices.Reserve(from.indices.count);
+    GrowTo(to.indices, from.indices.count);
     std::copy(from.indices.items, from.indices.items + from.indices.count, to.indices.items);
     to.indices.count = from.indices.count;
     to.textured = from.textured;

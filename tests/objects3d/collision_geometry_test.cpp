@@ -196,6 +196,8 @@ TEST(ConeHitsTriangle, Cases) {
         {"NaN angle", down, {0, 0, 1}, kNaNf, big, 0},
         {"NaN apex", down, {0, kNaNf, 1}, cos30, big, 0},
         {"NaN axis", {0, 0, kNaNf}, {0, 0, 1}, cos30, big, 0},
+        {"no axis, the apex behind the face", {0, 0, 0}, {0.2f, 0.2f, -0.3f}, cos30, kUnitTriangle, 0},
+        {"no axis, the apex in front of the face", {0, 0, 0}, {0.2f, 0.2f, 0.3f}, cos30, kUnitTriangle, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ConeHitsTriangle(c.axis, c.apex, c.cosine, c.triangle), c.hit) << c.what;
 }

@@ -318,6 +318,18 @@ TEST_F(BinaryObjectFile, AMeshHoldsAtMostTwoToTheTwentyItems) {
     }
 }
 
+// 2^18 frames are read, even empty ones; one more is a memory error.
+TEST_F(BinaryObjectFile, AMeshHoldsAtMostTwoToTheEighteenFrames) {
+    for (std::size_t extra : {0u, 1u}) {
+        SCOPED_TRACE(extra);
+        Write("frames.ddd", AssembleDdd(objfiletest::ControlItemsOnly((1u << 18) + extra, 0)));
+        std::string log;
+        EXPECT_EQ(Read("frames.ddd", &log), extra ? 0 : 1);
+        EXPECT_EQ(log, extra ? "# malloc error\nframes.ddd\n" : "");
+        EXPECT_EQ(mesh_.frames.count, extra ? 0 : 1 << 18);
+    }
+}
+
 TEST_F(BinaryObjectFile, AFileThatCannotBeOpenedLogsOnlyTheResolver) {
     mesh_.colourTable.Append(7);
     std::string log;

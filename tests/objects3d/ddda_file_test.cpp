@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "softrender/render_context.h"
 #include "tests/objects3d/object_files_test_support.h"
 
 namespace {
@@ -216,6 +217,29 @@ TEST_F(TextObjectFile, AModelWithoutPairsHasNoTextureCoordinates) {
     EXPECT_EQ(v.items[1].colour, 0x030201u);
 }
 
+// A corner normal of a version 1.1 file is normalised as a built one is: by
+// its squared length summed in double precision.  The first is just too short
+// to count; the second lies beside a tie between entries 66 and 68.
+TEST_F(TextObjectFile, CornerNormalsAreNormalisedByTheirLengthInDouble) {
+    const struct {
+        const char* normal;
+        int index;
+    } cases[] = {
+        {"-0.0003144735819660127 2.937871431640815e-05 -1.559661359351594e-05", 9},
+        {"0.745366871 -0.22831884 -0.608283937", 66},
+        {"0 0 -3", NearestPackedNormal(0, 0, -1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.normal);
+        Write("normal.txt", std::string("DDDA 1.1 0 1 255 0 0 3 0 0 1 0 2 0 1 3 0 0 0 ") + c.normal +
+                                " 1 0 0 0 0 1 0 1 0 0 0 1");
+        ASSERT_EQ(Read("normal.txt"), 1);
+        ASSERT_EQ(mesh_.frames.items[0].packed.count, 4);
+        EXPECT_EQ(mesh_.frames.items[0].packed.items[1].normalIndex, c.index);
+        EXPECT_EQ(mesh_.frames.items[0].packed.items[2].normalIndex, NearestPackedNormal(0, 0, 1));
+    }
+}
+
 // What a file asks for is bounded while it is parsed; numbers past the end of
 // the file are zeros, so these files are a few bytes each.
 TEST_F(TextObjectFile, CountsBeyondTheBoundsAreRefused) {
@@ -233,6 +257,10 @@ TEST_F(TextObjectFile, CountsBeyondTheBoundsAreRefused) {
         {"2^20 items over 2^18 frames", "DDDA 1 0 1 0 0 0 3 0 0 1 0 2 0 262144", 1},
         {"2^20 + 4 items", "DDDA 1 0 1 0 0 0 3 0 0 1 0 2 0 262145", 0},
         {"2^20 + 1 empty frames", "DDDA 1 0 0 1048577", 0},
+        {"2^18 empty frames", "DDDA 1 0 0 262144", 1},
+        {"2^18 + 1 empty frames", "DDDA 1 0 0 262145", 0},
+        {"2^20 items in faces that end with the file", "DDDA 1 0 1048575 255 0 0 1 0 0", 1},
+        {"2^20 + 1 items in faces that end with the file", "DDDA 1 0 1048576 255 0 0 1 0 0", 0},
         {"2^20 + 1 vertices in one frame", "DDDA 1 0 0 1 1048577", 0},
         {"2^20 vertices over two frames", "DDDA 1 0 0 2 1 0 0 0 1048575", 1},
         {"2^20 + 1 vertices over two frames", "DDDA 1 0 0 2 1 0 0 0 1048576", 0},
@@ -241,6 +269,43 @@ TEST_F(TextObjectFile, CountsBeyondTheBoundsAreRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Parse(c.text), c.result);
+    }
+}
+
+// A converted frame keeps what it holds: its items, its triangles and its
+// batch, each array about as large as its count, and no build vertices once
+// they are quantised, so that many small frames take little each.
+TEST_F(TextObjectFile, EachFrameKeepsOnlyWhatItHolds) {
+    // Three frames of the red triangle, the second without vertices.
+    Write("frames.txt", "DDDA 1 0 1 255 0 0 3 0 0 1 0 2 0 3  3 0 0 0 1 0 0 0 1 0  0  3 0 0 0 2 0 0 0 2 0");
+    ASSERT_EQ(Read("frames.txt"), 1);
+    mesh_.BuildRenderData();
+    ASSERT_EQ(mesh_.frames.count, 3);
+    EXPECT_LE(mesh_.frames.capacity, 4);
+    ASSERT_EQ(mesh_.batchIds.count, 3);
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(f);
+        const MeshGroup& g = mesh_.frames.items[f];
+        EXPECT_EQ(g.packed.count, 4);
+        EXPECT_LE(g.packed.capacity, 5);
+        EXPECT_EQ(g.buildVertices.capacity, 0);
+        EXPECT_EQ(g.renderVertices.count, 3);
+        EXPECT_LE(g.renderVertices.capacity, 4);
+        const swr::Batch& b = swr::gRenderContext.batches.items[mesh_.batchIds.items[f]];
+        EXPECT_EQ(b.indices.count, 3);
+        EXPECT_LE(b.vertices.capacity, 4);
+        EXPECT_LE(b.indices.capacity, 4);
+    }
+    // Frames without items take no blocks at all.
+    Write("empty.txt", "DDDA 1 0 0 3");
+    ASSERT_EQ(Read("empty.txt"), 1);
+    mesh_.BuildRenderData();
+    ASSERT_EQ(mesh_.frames.count, 3);
+    for (int f = 0; f < 3; ++f) {
+        const MeshGroup& g = mesh_.frames.items[f];
+        EXPECT_EQ(g.packed.capacity + g.buildVertices.capacity + g.renderVertices.capacity, 0) << f;
+        const swr::Batch& b = swr::gRenderContext.batches.items[mesh_.batchIds.items[f]];
+        EXPECT_EQ(b.vertices.capacity + b.indices.capacity, 0) << f;
     }
 }
 

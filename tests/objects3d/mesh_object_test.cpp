@@ -160,4 +160,33 @@ TEST(PackedNormalTable, HoldsTheUnitVectorsInTheirOrder) {
     EXPECT_EQ(NearestPackedNormal(0, 0, 1), 5);
 }
 
+// A mesh normal's squared length is summed in double precision; summed in
+// float, the first vector below passes the threshold (1.00000001e-7) and the
+// second is divided by a length one step off, which moves it across a tie.
+TEST(MeshNormals, TheSquaredLengthIsSummedInDouble) {
+    const struct {
+        const char* what;
+        float x, y, z;
+        bool normalised;
+        int index;  // of the table entry nearest to the result
+    } cases[] = {
+        {"just below the threshold", -0.0003144735819660127f, 2.937871431640815e-05f, -1.559661359351594e-05f, false, 9},
+        {"beside a tie", 0.745366871f, -0.22831884f, -0.608283937f, true, 66},
+        {"a long one", 0.0f, 0.0f, 2.0f, true, 5},
+        {"zero", 0.0f, 0.0f, 0.0f, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        float x = c.x, y = c.y, z = c.z;
+        NormaliseVector(x, y, z);
+        const double squared = static_cast<double>(c.x) * c.x + static_cast<double>(c.y) * c.y +
+                               static_cast<double>(c.z) * c.z;
+        const float length = c.normalised ? std::sqrt(static_cast<float>(squared)) : 1.0f;
+        EXPECT_EQ(x, c.x / length);
+        EXPECT_EQ(y, c.y / length);
+        EXPECT_EQ(z, c.z / length);
+        EXPECT_EQ(NearestPackedNormal(x, y, z), c.index);
+    }
+}
+
 }  // namespace

@@ -71,6 +71,27 @@ inline Bytes AssembleDdd(const DddContents& s) {
     return out;
 }
 
+// An object of frames holding nothing but list control items (colour table
+// [-1]): as many items as wanted, and no triangle to build or draw.
+inline DddContents ControlItemsOnly(std::size_t frames, std::size_t itemsPerFrame) {
+    DddContents s;
+    s.colours = {0xFFFFFFFFu};
+    for (std::size_t f = 0; f < frames; ++f)
+        s.frames.push_back(DddFrame{{0, 0, 0}, {1, 1, 1}, std::vector<DddItem>(itemsPerFrame, DddItem{0, 0, 0, 0, 0}), {}});
+    return s;
+}
+
+// An object of one frame: a strip control item and items - 1 red corners, all
+// at the origin: items - 3 triangles to build and record.
+inline DddContents StripOnly(std::size_t items) {
+    DddContents s;
+    s.colours = {0xFFFFFFFEu, 0x0000FF};
+    std::vector<DddItem> strip(items, DddItem{0, 0, 0, 0, 1});
+    strip[0].colour = 0;
+    s.frames.push_back(DddFrame{{0, 0, 0}, {1, 1, 1}, strip, {}});
+    return s;
+}
+
 // A quad as a strip in two frames (the second moved up by one): a -2 control
 // item and four corners, red and green, normal indices 5 and 32 and one of
 // 200 (past the table), colour table [-2, red, green], five pairs.

@@ -74,14 +74,19 @@ inline std::string ReadHostileFile(MeshObjectX& mesh, const char* name, const By
     return findings;
 }
 
-// Runs body in a child process under a watchdog of a minute.  body returns
-// what it found wrong ("" when nothing).  Expected: a normal end (a leak makes
-// the sanitizer build's child end with an error), nothing found, and a peak
-// resident memory below 1 GiB.
-inline void ExpectBoundedRun(const std::function<std::string()>& body) {
+// Runs body in a child process under a watchdog of a minute, its address
+// space limited to addressSpaceLimit bytes when that is not 0 (an allocation
+// past it fails as memory running out would).  body returns what it found
+// wrong ("" when nothing).  Expected: a normal end (a leak makes the sanitizer
+// build's child end with an error), nothing found, and a peak resident memory
+// below 1 GiB.
+inline void ExpectBoundedRun(const std::function<std::string()>& body, rlim_t addressSpaceLimit = 0) {
     const testsupport::ChildResult r = testsupport::RunInChild([&] {
         ::alarm(60);
-        std::string findings = body();
+        std::string findings;
+        const rlimit limit{addressSpaceLimit, addressSpaceLimit};
+        if (addressSpaceLimit != 0 && ::setrlimit(RLIMIT_AS, &limit) != 0) findings = "no address-space limit; ";
+        findings += body();
         for (char& c : findings)
             if (c == '\n') c = ' ';
         rusage usage{};

@@ -149,6 +149,21 @@ TEST_F(ObjectLoading, ALoadIntoTheSlotBeingBuiltEndsTheBuild) {
     EXPECT_EQ(CountFaces3D(5), 2);
 }
 
+// A slot that held a loaded object and is built anew grows its arrays by the
+// usual steps: the exact sizes of the loaded frames must not make every added
+// vertex move the whole frame.
+TEST_F(ObjectLoading, ASlotBuiltAfterALoadGrowsByTheUsualSteps) {
+    Write("red.txt", kRedTriangleText);
+    ASSERT_EQ(Load("red.txt", 2), 1);
+    BeginObject3D(2);
+    for (int i = 0; i < 3000; ++i) AddVertex3D(i % 7, i % 5, i % 3, 0, 0, 0xFF);
+    const GrowArray<BuildVertex>& built = SlotOf(2).meshes.items[0].frames.items[0].buildVertices;
+    EXPECT_EQ(built.growStep, build::kGrowArrayStep);
+    EXPECT_EQ(built.capacity % build::kGrowArrayStep, 0);
+    EndObject3D();
+    EXPECT_EQ(CountFaces3D(2), 2998) << "one strip of 3000 vertices";
+}
+
 TEST_F(ObjectLoading, AFileTaggedAsASceneIsAScene) {
     Write("tag.ddd", ";DDW");
     ASSERT_EQ(Load("tag.ddd", 4), 1);
@@ -258,6 +273,50 @@ TEST_F(ObjectLoading, CountsAreCutTo4096) {
     ASSERT_EQ(Load("many.ddw", 1), 1);
     EXPECT_EQ(SlotOf(1).meshes.count, kMaxSceneEntries);
     EXPECT_NE(log_.find("many.ddw: objects count 1000000000 cut to 4096\n"), std::string::npos);
+}
+
+// A scene's objects share one budget of 2^22 items, each frame counting 16
+// besides its own.  Past it the scene is refused with a line naming it and the
+// slot is left empty, its earlier contents and the scene's textures gone.
+TEST_F(ObjectLoading, TheObjectsOfASceneShareOneBudget) {
+    // 2^20 - 16 items in one frame cost 2^20: four of them fill the budget.
+    Write("big.ddd", AssembleDdd(objfiletest::ControlItemsOnly(1, (1u << 20) - 16)));
+    Write("one.ddd", AssembleDdd(objfiletest::ControlItemsOnly(1, 1)));
+    // 2^16 frames of nothing cost 2^20 by their frames alone.
+    Write("frames.txt", "DDDA 1 0 0 65536");
+    WritePicture("p.bmp");
+    const std::string four = "1=big.ddd\n2=big.ddd\n3=big.ddd\n4=big.ddd\n";
+    const struct {
+        const char* what;
+        std::string objects;
+        int result;
+    } cases[] = {
+        {"four objects that fill the budget", "count=4\n" + four, 1},
+        {"one item more", "count=5\n" + four + "5=one.ddd\n", 0},
+        {"frames of nothing", "count=5\n1=frames.txt\n2=frames.txt\n3=frames.txt\n4=frames.txt\n5=frames.txt\n", 0},
+        // Reading the sixth would log its name as refused.
+        {"the objects past the budget are not read", "count=6\n" + four + "5=one.ddd\n6=/x.ddd\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("s.ddw", ";DDW\n[textures]\ncount=1\n1=p.bmp\n[objects]\n" + c.objects);
+        WriteQuad("quad.ddd");
+        ASSERT_EQ(Load("quad.ddd", 2), 1);
+        EXPECT_EQ(Load("s.ddw", 2), c.result);
+        const ObjectSlot& s = SlotOf(2);
+        EXPECT_EQ(s.loaded, c.result);
+        EXPECT_EQ(s.scene, c.result);
+        EXPECT_EQ(s.textureIds.count, c.result);
+        // (The picture's surface may log before.)
+        if (c.result) {
+            ASSERT_EQ(s.meshes.count, 4);
+            EXPECT_EQ(s.meshes.items[3].frames.items[0].packed.count, (1 << 20) - 16);
+            EXPECT_EQ(log_.find("scene not loaded"), std::string::npos) << log_;
+        } else {
+            EXPECT_EQ(s.meshes.count, 0);
+            EXPECT_TRUE(log_.ends_with("s.ddw: objects past 4194304 items, scene not loaded\n")) << log_;
+        }
+    }
 }
 
 TEST(SceneNames, StayInsideWhatTheSceneMayReach) {
@@ -412,6 +471,69 @@ TEST_F(ObjectLoading, HostileScenesLoadWithinBounds) {
         }
         return findings;
     });
+}
+
+// Files of a few bytes that ask for gigabytes, and scenes past their budget,
+// loaded in a child whose address space is limited to 256 MiB: each is
+// refused as the file's or the scene's bounds say, or loaded as it says.  (The
+// scene's object is a strip of 2^20 items, whose triangles alone would take
+// 280 MB: the scene is refused before any object is made ready to draw.)
+TEST_F(ObjectLoading, SmallFilesThatAskForMuchLoadWithinAQuarterGigabyte) {
+    Write("big.ddd", AssembleDdd(objfiletest::StripOnly(1u << 20)));
+    Write("frames.txt", "DDDA 1 0 0 65536");
+    const struct {
+        const char* name;
+        std::string text;
+        int result;
+        const char* log;
+    } cases[] = {
+        // The corners' sum wrapped below the limit: 16 GiB asked for.
+        {"corners.txt", "DDDA 1 0 1 0 0 0 2147483647", 0, "# read error\ncorners.txt\n"},
+        // 2^20 frames, each of which took blocks of 512 items.
+        {"empty.txt", "DDDA 1 0 0 1048576", 0, "# read error\nempty.txt\n"},
+        // 2^17 frames of one control item: a correct object.
+        {"one.txt", "DDDA 1 0 1 0 0 0 0 131072", 1, ""},
+        // Faces past the end of the file count as the faces read do.
+        {"faces.txt", "DDDA 1 0 1048576 255 0 0 1 0 0", 0, "# read error\nfaces.txt\n"},
+        {"big.ddw", ";DDW\n[objects]\ncount=4096\n" + [] {
+             std::string keys;
+             for (int i = 1; i <= 4096; ++i) keys += std::to_string(i) + "=big.ddd\n";
+             return keys;
+         }(), 0, "big.ddw: objects past 4194304 items, scene not loaded\n"},
+        {"frames.ddw", ";DDW\n[objects]\ncount=5\n1=frames.txt\n2=frames.txt\n3=frames.txt\n4=frames.txt\n5=frames.txt\n", 0,
+         "frames.ddw: objects past 4194304 items, scene not loaded\n"},
+    };
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer's shadow memory takes terabytes of address space.
+    const rlim_t limit = 0;
+#else
+    const rlim_t limit = rlim_t{256} << 20;
+#endif
+    objfiletest::ExpectBoundedRun(
+        [&] {
+            std::string findings;
+            for (const auto& c : cases) {
+                Write(c.name, c.text);
+                const int result = Load(c.name, 1);
+                const ObjectSlot& s = SlotOf(1);
+                const std::string what = std::string(c.name) + ": ";
+                if (result != c.result || s.loaded != c.result) findings += what + "result " + std::to_string(result) + "; ";
+                if (log_ != c.log) findings += what + "log " + log_ + "; ";
+                if (result == 0 && s.meshes.count > 0 && s.meshes.items[0].frames.count > 0) findings += what + "kept; ";
+                if (result == 1 && c.result == 1) {
+                    const MeshObjectX& m = s.meshes.items[0];
+                    bool oneItemEach = m.frames.count == 131072;
+                    for (std::int32_t f = 0; f < m.frames.count; ++f) oneItemEach &= m.frames.items[f].packed.count == 1;
+                    if (!oneItemEach) findings += what + "frames; ";
+                    DrawObjectFrame3D(1, 131071);
+                }
+            }
+            return findings;
+        },
+        limit);
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "checked without the 256 MiB address-space limit, which the sanitizer cannot run under";
+#endif
 }
 
 }  // namespace

@@ -47,4 +47,30 @@ TEST(GrowArray, SmallStepsAndRemoval) {
     EXPECT_EQ(a.items, nullptr);
 }
 
+// An exact reservation holds what it was made for and no more, and leaves the
+// steps alone: an array reused for elements appended one by one grows by them
+// again, not one element at a time.
+TEST(GrowArray, AnExactReservationIsMadeOnce) {
+    for (int n : {1, 2, 5, 700}) {
+        SCOPED_TRACE(n);
+        GrowArray<int> a;
+        a.ReserveExact(n);
+        const int* block = a.items;
+        for (int i = 0; i < n; ++i) a.Append(i);
+        EXPECT_EQ(a.items, block) << "the n elements fit";
+        EXPECT_LE(a.capacity, n + 1);
+        EXPECT_EQ(a.growStep, build::kGrowArrayStep);
+        EXPECT_EQ(a.minCapacity, build::kGrowArrayMinCapacity);
+        a.count = 0;  // reused, as a mesh's frame is for a new object
+        for (int i = 0; i < 2000; ++i) a.Append(i);
+        EXPECT_EQ(a.capacity % build::kGrowArrayStep, 0) << "grown by the array's steps";
+        for (int i = 0; i < a.count; ++i) ASSERT_EQ(a[i], i);
+    }
+    GrowArray<int> held;
+    held.Reserve(600);
+    const int capacity = held.capacity;
+    held.ReserveExact(10);
+    EXPECT_EQ(held.capacity, capacity) << "never shrinks";
+}
+
 }  // namespace
