@@ -139,10 +139,11 @@ bool PlatformAnswer(const char* key, BasicString& answer);
 // ---- libraries bound at run time (runtime/library_registry.h) ----------------
 
 // The registry's step for a library that is not registered yet, called the
-// first time a function of it is bound, with its lower-case name: true when
+// first time a function of it is bound, with its name as the program spelled
+// it (file names keep their letter case; the registry lowers it): true when
 // this program opens libraries, with the handle in handle (null when it did
-// not load), and the registry keeps it under that name; false when it opens
-// none (the handheld and the pocket device), and nothing is registered.
+// not load), and the registry keeps it under the lowered name; false when it
+// opens none (the handheld and the pocket device), and nothing is registered.
 bool OpenLibrary(const BasicString& name, void*& handle);
 // The address of the named function of an open library, or null.
 void* LibraryFunctionAddress(void* handle, const char* name);

@@ -37,11 +37,13 @@ void RegisterLibrary(void* handle, const BasicString& name) {
 
 void BindLibraryFunction(BasicString& libraryName, const BasicString& functionName, LibraryFunction* slot) {
     *slot = nullptr;
+    // The loader is given the name as spelled: file names keep their case.
+    const BasicString spelled(libraryName);
     libraryName = BasicString::ToLower(libraryName);
     std::int32_t i = FindLibrary(libraryName);
     if (i < 0) {
         void* handle = nullptr;
-        if (OpenLibrary(libraryName, handle)) {
+        if (OpenLibrary(spelled, handle)) {
             RegisterLibrary(handle, libraryName);
             i = gLibraryRegistry.names.count - 1;
         }

@@ -3,9 +3,11 @@
 // A translated program may declare functions as living in a shared library and
 // bind each to a function slot by the library's and the function's names.  The
 // names are looked up among the registered libraries; a library that is not
-// registered yet is handed to the program's loader (the OpenLibrary role),
-// which on the desktop opens it and registers its handle, null when it did not
-// load, so a library that failed is not searched for again.  The handheld and
+// registered yet is handed to the program's loader (the OpenLibrary role) by
+// its name as spelled, since file names keep their letter case; on the
+// desktop that opens it, and the registry keeps its handle under the lowered
+// name, null when it did not load, so a library that failed is not searched
+// for again and a second spelling of the same name opens nothing.  The handheld and
 // the pocket device open no libraries: nothing registers one there, and every
 // binding leaves its slot null.  Two arrays run in parallel: handle i and
 // name i describe the same library.

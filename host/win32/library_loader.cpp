@@ -4,6 +4,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 #include "host/win32/host_process.h"
 #include "platform/platform_roles.h"
 
@@ -15,10 +17,37 @@ bool EndsWith(const std::string& text, const char* end) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 std::string ProgramFolder() {
     const std::string path = ProgramFilePath();
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The files of one spelling of a name, in order (see library_loader.h).
+void AddCandidates(std::string given, const std::string& programFolder, std::vector<std::string>& files) {
+    for (char& c : given)
+        if (c == '\\') c = '/';
+    if (given.find('/') != std::string::npos) {
+        files.push_back(given);
+        return;
+    }
+    std::vector<std::string> forms{given};
+    if (!EndsWith(given, ".so") && given.find(".so.") == std::string::npos) {
+        std::string stem = given;
+        // The desktop's own libraries end ".dll" in any letter case.
+        if (stem.size() > 4 && EndsWith(LowerAscii(stem), ".dll")) stem.resize(stem.size() - 4);
+        forms.push_back("lib" + stem + ".so");
+        forms.push_back(stem + ".so");
+    }
+    if (!programFolder.empty())
+        for (const std::string& form : forms) files.push_back(programFolder + "/" + form);
+    for (const std::string& form : forms) files.push_back(form);
 }
 
 }  // namespace
@@ -26,24 +55,11 @@ std::string ProgramFolder() {
 std::vector<std::string> LibraryFileCandidates(const std::string& name, const std::string& programFolder) {
     std::vector<std::string> files;
     if (name.empty() || name.find('\0') != std::string::npos) return files;
-    std::string given = name;
-    for (char& c : given)
-        if (c == '\\') c = '/';
-    if (given.find('/') != std::string::npos) {
-        files.push_back(given);
-        return files;
-    }
-
-    std::vector<std::string> forms{given};
-    if (!EndsWith(given, ".so") && given.find(".so.") == std::string::npos) {
-        std::string stem = given;
-        if (EndsWith(stem, ".dll") && stem.size() > 4) stem.resize(stem.size() - 4);
-        forms.push_back("lib" + stem + ".so");
-        forms.push_back(stem + ".so");
-    }
-    if (!programFolder.empty())
-        for (const std::string& form : forms) files.push_back(programFolder + "/" + form);
-    for (const std::string& form : forms) files.push_back(form);
+    AddCandidates(name, programFolder, files);
+    std::vector<std::string> lowered;
+    AddCandidates(LowerAscii(name), programFolder, lowered);
+    for (const std::string& file : lowered)
+        if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
     return files;
 }
 
@@ -57,8 +73,9 @@ void* LoadLibraryByName(const std::string& name) {
 
 }  // namespace win32host
 
-// The desktop opens every library that a binding names, once: the registry
-// keeps the handle, null for a library that did not load.
+// The desktop opens every library that a binding names, once, by the name as
+// the program spelled it: the registry keeps the handle under the lowered
+// name, null for a library that did not load.
 bool OpenLibrary(const BasicString& name, void*& handle) {
     const std::string text(name.CStr(), static_cast<std::size_t>(name.Length()));
     handle = win32host::LoadLibraryByName(text);

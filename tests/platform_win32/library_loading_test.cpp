@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -64,6 +65,13 @@ TEST(DesktopLibraryFiles, ABareNameIsTriedAsGivenThenAsASharedObjectBesideThePro
         {"plugins\\x.dll", "/opt/game", {"plugins/x.dll"}},
         {"/usr/lib/x.so", "/opt/game", {"/usr/lib/x.so"}},
         {"", "/opt/game", {}},
+        // A name with capitals: as spelled (Linux keeps letter case), then lowered.
+        {"MyCaps", "/opt/game",
+         {"/opt/game/MyCaps", "/opt/game/libMyCaps.so", "/opt/game/MyCaps.so", "MyCaps", "libMyCaps.so", "MyCaps.so",
+          "/opt/game/mycaps", "/opt/game/libmycaps.so", "/opt/game/mycaps.so", "mycaps", "libmycaps.so",
+          "mycaps.so"}},
+        {"SDL2.DLL", "", {"SDL2.DLL", "libSDL2.so", "SDL2.so", "sdl2.dll", "libsdl2.so", "sdl2.so"}},
+        {"/Opt/Plugins\\Lib.so", "/opt/game", {"/Opt/Plugins/Lib.so", "/opt/plugins/lib.so"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(win32host::LibraryFileCandidates(c.name, c.folder), c.files) << c.name;
@@ -147,6 +155,41 @@ TEST(DesktopLibraries, APathIsOpenedFromTheWorkingFolderAndABareNameIsNotSoughtT
               "working_only 1\n"
               "[TXFailed to load: working_only]\n"
               "probe library unloaded\n");
+}
+
+TEST(DesktopLibraries, ALibraryIsOpenedByItsNameAsSpelledAndRegisteredLowered) {
+    // libProbe_Caps.so lies beside this test program; no lower-case file does.
+    testsupport::TempDir dir;  // the working folder while the test runs
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "Plugins");
+    fs::copy_file(PROBE_LIBRARY_PATH, dir / "Plugins/Lib.so");
+    const std::string absolute = dir / "Plugins/Lib.so";
+    ChildResult r = RunInChild([&] {
+        gProjectOptions.debug = 1;
+        SetDebuggerStandIn(&RecordDebugString);
+        // "probe_caps" only finds the library registered under it by the
+        // binding before; "Probe_Caps.DLL" is a name of its own and opens the
+        // same file again, as a desktop user would expect.
+        for (const char* name : {"Probe_Caps", "probe_caps", "Probe_Caps.DLL", "Plugins\\Lib.so", absolute.c_str()}) {
+            BasicString library(name);
+            int (*answer)() = nullptr;
+            BindLibraryFunction(library, BasicString("ProbeAnswer"), &answer);
+            std::printf("%s %d %d\n", library.CStr(), answer ? answer() : -1, gLibraryRegistry.names.count);
+        }
+        PrintDebuggerMessages();
+    });
+    ASSERT_TRUE(r.exited);
+    std::string lowered = absolute;
+    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(r.out,
+              "probe_caps 42 1\n"
+              "probe_caps 42 1\n"
+              "probe_caps.dll 42 2\n"
+              "plugins\\lib.so 42 3\n" +
+                  lowered + " 42 4\n"
+                            "\n"
+                            "probe library unloaded\n"
+                            "probe library unloaded\n");
 }
 
 TEST(DesktopDebugText, FailuresGoToAnAttachedDebuggerOnlyAsTxMessages) {
