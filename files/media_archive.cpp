@@ -96,7 +96,10 @@ int ResolveMediaFile(MediaArchive* archive, const BasicString& request, BasicStr
     return ResolveMediaFile(archive, request.CStr(), output);
 }
 
-int ResolveMediaFile(MediaArchive* archive, const char* request, BasicString& output) {
+namespace {
+
+// ResolveMediaFile, consulting the disk only when onDisk is set.
+int Resolve(MediaArchive* archive, const char* request, BasicString& output, bool onDisk) {
     // The request may live in output's own buffer.
     const std::string requested = request ? request : "";
     if (archive && archive->tempName.Length() > 0) {
@@ -107,7 +110,7 @@ int ResolveMediaFile(MediaArchive* archive, const char* request, BasicString& ou
         output.AssignText("");
         return 0;
     }
-    if (OpensForReading(requested.c_str())) {
+    if (onDisk && OpensForReading(requested.c_str())) {
         output.AssignText(requested.c_str());
         return 1;
     }
@@ -145,6 +148,23 @@ int ResolveMediaFile(MediaArchive* archive, const char* request, BasicString& ou
     archive->tempName.Assign(extracted);
     output.Assign(extracted);
     return 1;
+}
+
+}  // namespace
+
+int ResolveMediaFile(MediaArchive* archive, const char* request, BasicString& output) {
+    return Resolve(archive, request, output, true);
+}
+
+int ResolveArchiveMember(MediaArchive* archive, const char* request, BasicString& output) {
+    return Resolve(archive, request, output, false);
+}
+
+std::string ArchiveMemberKey(const char* request) {
+    std::string key = BaseName(request ? request : "");
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
 }
 
 void SetMediaArchivePaths(const BasicString& dataArchivePath, const BasicString& musicArchivePath) {

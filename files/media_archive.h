@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "runtime/string/basic_string.h"
 
@@ -39,6 +40,15 @@ struct MediaArchive {
 // null record consults only the disk.
 int ResolveMediaFile(MediaArchive* archive, const char* request, BasicString& output);
 int ResolveMediaFile(MediaArchive* archive, const BasicString& request, BasicString& output);
+
+// ResolveMediaFile for a request that its caller found not on disk: only the
+// archive is consulted (and the disk's lookup, with its messages, not made
+// twice).
+int ResolveArchiveMember(MediaArchive* archive, const char* request, BasicString& output);
+
+// What a record's archive looks a request up by: its base name with the
+// letters A to Z lowered.  Requests of the same key unpack the same member.
+std::string ArchiveMemberKey(const char* request);
 
 // Gives DataArchive the first path and MusicArchive the second (each record is
 // reset first).

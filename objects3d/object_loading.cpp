@@ -2,10 +2,15 @@
 // object_loading.h).
 #include "objects3d/object_loading.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <unordered_map>
 
 #include "files/file_access.h"
 #include "files/ini_file.h"
@@ -59,18 +64,79 @@ std::int32_t SceneCount(const IniFile& ini, const char* sceneName, const char* s
     return n;
 }
 
-// The file to open for entry i of a section, or false.
-bool ResolveSceneEntry(const IniFile& ini, const std::string& folder, const char* section, int i,
-                       BasicString& found) {
+// The name of entry i of a section, composed with the scene's folder, or
+// false when the name is refused.
+bool SceneEntryName(const IniFile& ini, const std::string& folder, const char* section, int i,
+                    std::string& composed) {
     char key[16];
     std::snprintf(key, sizeof key, "%d", i);
     const BasicString value = IniGetValue(ini, section, key);
+    if (SceneFileName(folder, value.CStr(), composed)) return true;
+    LogFormat("scene file name refused: %s\n", value.CStr());
+    return false;
+}
+
+// The file to open for entry i of a section, or false.
+bool ResolveSceneEntry(const IniFile& ini, const std::string& folder, const char* section, int i,
+                       BasicString& found) {
     std::string composed;
-    if (!SceneFileName(folder, value.CStr(), composed)) {
-        LogFormat("scene file name refused: %s\n", value.CStr());
-        return false;
+    return SceneEntryName(ini, folder, section, i, composed) &&
+           ResolveMediaFile(DataArchive, composed.c_str(), found) != 0;
+}
+
+// What tells one file from another within a scene load, known before the name
+// is resolved, so that an archive member is not unpacked again: a file on
+// disk by its device and file number (however the scene spells its name),
+// any other name by the member of the archive it would be looked up as.
+// onDisk tells which.  Empty when neither can be, and for the archive's last
+// unpacked file, which the resolution deletes (its number may come again).
+std::string SceneFileIdentity(const std::string& composed, bool& onDisk) {
+    onDisk = false;
+    if (std::FILE* file = OpenFileForReading(composed.c_str())) {
+        onDisk = true;
+        struct stat st {};
+        const bool known = ::fstat(::fileno(file), &st) == 0;
+        std::fclose(file);
+        if (!known || (DataArchive && composed == DataArchive->tempName.CStr())) return std::string();
+        return "file:" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
     }
-    return ResolveMediaFile(DataArchive, composed.c_str(), found) != 0;
+    return DataArchive ? "archive:" + ArchiveMemberKey(composed.c_str()) : std::string();
+}
+
+// Makes to hold what from holds, each array sized as a reader sizes it, with
+// from's growth steps: a copy costs what a read of the file would.
+template <typename T>
+void CopyExactly(GrowArray<T>& to, const GrowArray<T>& from) {
+    to.growStep = from.growStep;
+    to.minCapacity = from.minCapacity;
+    to.count = 0;
+    if (from.count > 0) to.ReserveExact(from.count);
+    for (std::int32_t i = 0; i < from.count; ++i) to.items[i] = from.items[i];
+    to.count = from.count;
+}
+
+// A mesh as read from a file, copied into the emptied mesh to.
+void CopyReadMesh(const MeshObject& from, MeshObject& to) {
+    CopyExactly(to.colourTable, from.colourTable);
+    CopyExactly(to.uList, from.uList);
+    CopyExactly(to.vList, from.vList);
+    CopyExactly(to.firstFrameTriangles, from.firstFrameTriangles);
+    to.frames.growStep = from.frames.growStep;
+    to.frames.minCapacity = from.frames.minCapacity;
+    if (from.frames.count > 0) to.frames.ReserveExact(from.frames.count);
+    for (std::int32_t f = 0; f < from.frames.count; ++f) {
+        const MeshGroup& source = from.frames.items[f];
+        MeshGroup& frame = to.frames.items[f];
+        CopyExactly(frame.packed, source.packed);
+        CopyExactly(frame.buildVertices, source.buildVertices);
+        CopyExactly(frame.renderVertices, source.renderVertices);
+        std::copy(source.offset, source.offset + 3, frame.offset);
+        std::copy(source.scale, source.scale + 3, frame.scale);
+        std::copy(source.centre, source.centre + 3, frame.centre);
+        frame.radius = source.radius;
+        to.frames.count = f + 1;
+    }
+    to.normalsReady = from.normalsReady;
 }
 
 // The 0-based texture index of key i + suffix: numbers above 0 count from 1.
@@ -142,13 +208,30 @@ int LoadScene(const char* sceneName, ObjectSlot& slot, std::uint32_t colourKey) 
         slot.meshes.count = objects;
     }
     // Every object is read before any is made ready to draw, so that a scene
-    // past its budget is refused having held no more than what it read.
+    // past its budget is refused having held no more than what it read.  Each
+    // file is read once: a later name of it takes a copy of what the first
+    // read gave, which is nothing when the reader refused the file, so naming
+    // a large file many times costs one read of it.
+    std::unordered_map<std::string, std::int32_t> firstMeshOfFile;
     std::int64_t cost = 0;
     for (std::int32_t i = 1; i <= objects; ++i) {
         MeshObjectX& mesh = slot.meshes.items[i - 1];
-        BasicString found;
-        // A missing or bad file leaves the mesh empty.
-        if (ResolveSceneEntry(ini, folder, "objects", i, found)) ReadDddFile(mesh, found.CStr(), false);
+        std::string composed;
+        if (SceneEntryName(ini, folder, "objects", i, composed)) {
+            bool onDisk = false;
+            std::string identity = SceneFileIdentity(composed, onDisk);
+            const auto known = identity.empty() ? firstMeshOfFile.end() : firstMeshOfFile.find(identity);
+            if (known != firstMeshOfFile.end()) {
+                CopyReadMesh(slot.meshes.items[known->second], mesh);
+            } else {
+                // A missing or bad file leaves the mesh empty.
+                BasicString found;
+                const int resolved = onDisk ? ResolveMediaFile(DataArchive, composed.c_str(), found)
+                                            : ResolveArchiveMember(DataArchive, composed.c_str(), found);
+                if (resolved) ReadDddFile(mesh, found.CStr(), false);
+                if (!identity.empty()) firstMeshOfFile.emplace(std::move(identity), i - 1);
+            }
+        }
         mesh.sceneTextureA = SceneTextureIndex(ini, i, "ta");
         mesh.sceneTextureB = SceneTextureIndex(ini, i, "tb");
         cost += SceneCost(mesh);

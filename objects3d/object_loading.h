@@ -17,7 +17,11 @@
 // that many): the objects are all read before any is made ready to draw, the
 // first one past the budget ends the load with a log line naming the scene,
 // and the object loader empties the slot, so a scene that names a large
-// object many times costs no more than the budget.  On the
+// object many times costs no more than the budget.  Each file is read once
+// in a load however often the scene names it (a file on disk is told by its
+// device and file number, a member of the archive by what the archive looks
+// it up by): a later name of it takes a copy of the mesh the first read gave,
+// or stays empty when the reader refused the file.  On the
 // software-drawing builds pictures are decoded into a surface and dropped at
 // once, and every texture-list entry holds -1; drawing uses the texture the
 // drawing command binds.

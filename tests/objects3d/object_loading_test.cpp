@@ -1,13 +1,15 @@
 // Loading object slots: binary and text objects, refused objects, a load into
 // the slot being built, scene files with their folders, missing objects,
-// texture numbers, counts and capitals, names that would leave their folder, a
-// scene that lives only in the packed archive, and hostile scenes.
+// texture numbers, counts and capitals, a file named many times, names that
+// would leave their folder, a scene that lives only in the packed archive, and
+// hostile scenes.
 #include "objects3d/object_loading.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -316,6 +318,96 @@ TEST_F(ObjectLoading, TheObjectsOfASceneShareOneBudget) {
             EXPECT_EQ(s.meshes.count, 0);
             EXPECT_TRUE(log_.ends_with("s.ddw: objects past 4194304 items, scene not loaded\n")) << log_;
         }
+    }
+}
+
+// The bytes this process has read so far (the kernel's count), or -1 where
+// the kernel keeps none.
+long long BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = -1;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+
+// A scene that names one file many times, under several spellings, reads it
+// once: the bytes read (counted by the kernel) stay those of a scene that
+// names it once, a refused file is refused once, and every name of a file
+// that loads gets the same mesh.
+TEST_F(ObjectLoading, ASceneReadsEachFileItNamesOnce) {
+    if (BytesReadSoFar() < 0) GTEST_SKIP() << "the kernel counts no bytes read here";
+    // A megabyte of faces, then more frames than an object may have: refused
+    // after the whole file is read.
+    std::string refused = "DDDA 1 0 131072\n";
+    for (int i = 0; i < 131072; ++i) refused += "0 0 0 0\n";
+    Write("refused.txt", refused + "300000\n");
+    // A triangle after a megabyte of comment: loads.
+    Write("long.txt", "# " + std::string(1 << 20, 'x') + "\n" + kRedTriangleText);
+    ::mkdir("sub", 0755);
+    ASSERT_EQ(::link("refused.txt", "refused-link.txt"), 0);
+    ASSERT_EQ(::link("long.txt", "long-link.txt"), 0);
+    const std::string tmp = dir_.UseAsTmpdir();
+    Write("media.pak", testsupport::PackArchive({{"packed.txt", testsupport::StoreMember(BytesOf(refused + "300000\n")),
+                                                  {}, {}}}));
+    MediaArchive record;
+    record.archivePath.AssignText("media.pak");
+
+    const struct {
+        const char* what;
+        std::vector<std::string> spellings;
+        bool loads;
+    } cases[] = {
+        {"refused", {"refused.txt", "./refused.txt", "sub/../refused.txt", "refused-link.txt"}, false},
+        {"loads", {"long.txt", "./long.txt", "sub/../long.txt", "long-link.txt"}, true},
+        // Not on disk: each name is the archive's member, unpacked once.
+        {"refused in the archive", {"packed.txt", "sub/packed.txt", "PACKED.TXT"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataArchive = &record;
+        // The bytes and the log of a load of the scene naming the file n times.
+        auto loadScene = [&](int n, std::string& log) {
+            std::string scene = ";DDW\n[objects]\ncount=" + std::to_string(n) + "\n";
+            for (int i = 1; i <= n; ++i) scene += std::to_string(i) + "=" + c.spellings[i % c.spellings.size()] + "\n";
+            Write("s.ddw", scene);
+            long long read = 0;
+            log = CaptureStdout([&] {
+                const long long before = BytesReadSoFar();
+                EXPECT_EQ(g3D->LoadObject("s.ddw", 3), 1);
+                read = BytesReadSoFar() - before;
+            });
+            return read;
+        };
+        std::string onceLog, log;
+        const long long once = loadScene(1, onceLog);
+        ASSERT_GT(once, 1 << 20);
+        const long long many = loadScene(64, log);
+        EXPECT_LT(many, 2 * once) << "the bytes of one read, not of 64";
+
+        const ObjectSlot& s = SlotOf(3);
+        ASSERT_EQ(s.meshes.count, 64);
+        for (int i = 0; i < 64; ++i) {
+            const MeshObjectX& m = s.meshes.items[i];
+            ASSERT_EQ(m.frames.count, c.loads ? 1 : 0) << i;
+            if (c.loads) {
+                EXPECT_EQ(m.frames.items[0].packed.count, s.meshes.items[0].frames.items[0].packed.count) << i;
+            }
+        }
+        if (c.loads) {
+            EXPECT_EQ(CountFaces3D(3), 64);
+            EXPECT_TRUE(DrawsPixels(3, 0));
+        }
+        auto count = [](const std::string& text, const std::string& what) {
+            int n = 0;
+            for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+            return n;
+        };
+        EXPECT_EQ(count(log, "# read error\n"), c.loads ? 0 : 1) << log;
+        DataArchive = nullptr;
+        record.Reset();
+        record.archivePath.AssignText("media.pak");
     }
 }
 
