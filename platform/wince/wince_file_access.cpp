@@ -94,12 +94,15 @@ void LogLine(const char* text) { AppendErrorLogLine(text); }
 void WriteErrorLog(const char* text) { AppendErrorLogLine(text); }
 
 // Debug text is a line of the log as well.  A text that ends in its own line
-// feed (as the call-by-name failure does) has it taken as the end of that
-// line, so the log holds no stray line feed before the line's "\r\n"; a line
-// feed inside the text is written as it is.
+// end, "\n" (as the call-by-name failure does) or "\r\n", has it taken as the
+// end of that line, so the log holds no stray line end before the line's
+// "\r\n"; a line feed inside the text is written as it is.
 void DebugPrint(const BasicString& text) {
     std::string line(text.CStr());
-    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (!line.empty() && line.back() == '\n') {
+        line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+    }
     WriteErrorLog(line.c_str());
 }
 

@@ -42,12 +42,16 @@ TEST_F(PocketLibraries, DebugTextIsALineOfTheLog) {
     ChildResult r = RunInChild([] {
         DebugPrint(BasicString("plain"));
         DebugPrint(BasicString("ends its own line\n"));
+        DebugPrint(BasicString("ends its own line the device's way\r\n"));
         DebugPrint(BasicString("two\nlines"));
+        DebugPrint(BasicString("ends in a return\r"));
         DebugPrint(BasicString(""));
     });
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(device_.LogText(), "plain\r\nends its own line\r\ntwo\nlines\r\n\r\n");
+    EXPECT_EQ(device_.LogText(),
+              "plain\r\nends its own line\r\nends its own line the device's way\r\ntwo\nlines\r\n"
+              "ends in a return\r\r\n\r\n");
 }
 
 TEST_F(PocketLibraries, FailuresOfCallByNameAndOfBindingAreLogged) {
