@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,28 @@ constexpr long kStartUpFrames = 3;
 FrameStep g_step;
 long g_currentFrame = 0;
 
+// The game's numbers as the program found them at load (they are constant
+// initialised, so they are read here before any test changes them), put back
+// before each test: the games run in children that inherit what the tests in
+// this process left.
+class GameNumbers {
+public:
+    GameNumbers() {
+        for (std::size_t i = 0; i < kCount; ++i) values_[i] = *kNumbers[i];
+    }
+    void Restore() const {
+        for (std::size_t i = 0; i < kCount; ++i) *kNumbers[i] = values_[i];
+    }
+
+private:
+    static constexpr BasicNumber* kNumbers[] = {&x, &y, &a, &c, &lines, &lines_old, &sx, &sy, &bg_anim,
+                                                &game_status, &q_block, &q_block_next, &q_direction,
+                                                &q_direction_new, &q_xpos, &q_ypos, &fall};
+    static constexpr std::size_t kCount = std::size(kNumbers);
+    BasicNumber values_[kCount];
+};
+const GameNumbers g_numbersAtLoad;
+
 void ObserveFrame(long framesShown) {
     g_currentFrame = framesShown;
     if (g_step && framesShown >= kStartUpFrames) {
@@ -45,6 +68,7 @@ void ObserveFrame(long framesShown) {
 // Runs the game until the step ends the child; returns the lines it printed.
 std::vector<std::string> Play(const FrameStep& step) {
     testsupport::ChildResult r = testsupport::RunInChild([&] {
+        g_numbersAtLoad.Restore();
         static PinnedClock clock(100000);
         SetClockSource(&clock);
         gProjectOptions = kPlokProjectOptions;
@@ -290,6 +314,7 @@ TEST(GameRules, AGameEndsWhenTheNewPieceHasNoRoomWhereItAppears) {
 class PlacePieceRule : public ::testing::Test {
 protected:
     void SetUp() override {
+        g_numbersAtLoad.Restore();
         plok_map.Dim(14, 174);
         LoadPlayfieldData();
         game_status = 1;
@@ -325,6 +350,7 @@ TEST_F(PlacePieceRule, TheNewPieceKeepsTheRotationOfTheOldOne) {
     EXPECT_EQ(q_direction, 3);
     EXPECT_EQ(game_status, 1);
     Cell(8, 2) = 5;
+    q_block_next = 1;  // the bar again, not whatever the random numbers gave
     PlacePiece(5, 10, 6, 3);
     EXPECT_EQ(game_status, 0);
 }

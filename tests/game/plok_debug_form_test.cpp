@@ -3,6 +3,7 @@
 // of the game's line table and the routine's locals.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,23 @@ void Debugger(const char* message) {
     g_stops.push_back(s);
 }
 
+// What the unit's load left, read before the first test runs (the tests that
+// step through the game change the break request).
+struct LoadState {
+    std::int32_t callDepth = -1;
+    std::int32_t breakRequest = -1;
+};
+LoadState g_atLoad;
+
+class ReadLoadState : public ::testing::Environment {
+public:
+    void SetUp() override { g_atLoad = {CallDepth, gDebugBlock.breakRequest}; }
+};
+[[maybe_unused]] ::testing::Environment* const g_readLoadState =
+    ::testing::AddGlobalTestEnvironment(new ReadLoadState);
+
 TEST(PlokDebugForm, TheNineteenGlobalsAreRegisteredAtLoad) {
-    EXPECT_EQ(CallDepth, 1) << "raised by the unit's load";
+    EXPECT_EQ(g_atLoad.callDepth, 1) << "raised by the unit's load";
     const std::vector<std::pair<std::string, int>> expected = {
         {"x", 0},          {"y", 0},           {"a", 0},        {"c", 0},
         {"lines", 0},      {"lines_old", 0},   {"sx", 0},       {"sy", 0},
@@ -43,7 +59,7 @@ TEST(PlokDebugForm, TheNineteenGlobalsAreRegisteredAtLoad) {
     }
     EXPECT_EQ(gGlobalSymbols.entries[4].address, &lines);
     EXPECT_EQ(gGlobalSymbols.entries[18].address, &plok_map);
-    EXPECT_EQ(gDebugBlock.breakRequest, 1000) << "the first line stops";
+    EXPECT_EQ(g_atLoad.breakRequest, 1000) << "the first line stops";
 }
 
 TEST(PlokDebugForm, EveryLineCallsTheHookWithItsNumberAndTheRoutinesLocals) {

@@ -30,6 +30,9 @@ protected:
         ASSERT_TRUE(gWinCeDisplay.HasBuffers());
         gGraphics = new OpenGLRevovavi();
         ASSERT_EQ(gGraphics->InitScreen(nullptr, 320, 240, 16, 60, 0, 1), 1);
+        // The display is the program's one: a blend mode set by a test before
+        // would outlive it.
+        Screen().SetBlendMode(0);
     }
     void TearDown() override {
         delete gGraphics;

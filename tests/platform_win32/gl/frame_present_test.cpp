@@ -18,7 +18,11 @@ protected:
         c.SetFrameRateLimit(60);
         c.clockBase = c.ClockNow();
     }
-    void TearDown() override { SetClockSource(previous_); }
+    void TearDown() override {
+        // The context is the process's one: the other tests see start-up's rate.
+        desktoptest::Context().SetFrameRateLimit(60);
+        SetClockSource(previous_);
+    }
 
     PinnedClock clock_{5000.0};
     ClockSource* previous_ = nullptr;
