@@ -7,10 +7,10 @@
 // its name as spelled, since file names keep their letter case; on the
 // desktop that opens it, and the registry keeps its handle under the lowered
 // name, null when it did not load, so a library that failed is not searched
-// for again and a second spelling of the same name opens nothing.  The handheld and
-// the pocket device open no libraries: nothing registers one there, and every
-// binding leaves its slot null.  Two arrays run in parallel: handle i and
-// name i describe the same library.
+// for again and a second spelling of the same name opens nothing.  The
+// handheld and the pocket device open no libraries: nothing registers one
+// there, and every binding leaves its slot null.  Two arrays run in parallel:
+// handle i and name i describe the same library.
 #pragma once
 
 #include "files/grow_array.h"

@@ -27,9 +27,9 @@
 
 namespace win32host {
 
-// The files to try for a library name as the program spelled it, in order (empty for an empty
-// name or one holding a NUL).  programFolder is the folder of the program file
-// without its final '/', or empty.
+// The files to try for a library name as the program spelled it, in order
+// (empty for an empty name or one holding a NUL).  programFolder is the folder
+// of the program file without its final '/', or empty.
 std::vector<std::string> LibraryFileCandidates(const std::string& name, const std::string& programFolder);
 
 // Opens the first candidate of the name that loads (functions resolved now,
