@@ -3,7 +3,9 @@
 # programs are played and the benchmarks measured with (compiled only: its
 # programs and benchmark programs must build, nothing timed runs here), then
 # the AddressSanitizer and UndefinedBehaviorSanitizer build, which runs all
-# the tests.
+# the tests.  The sanitizers' run-time options are in each test's CTest
+# environment (tests/CMakeLists.txt), so ctest run by hand in build-asan/ runs
+# every test as here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -12,4 +14,4 @@ jobs="$(nproc)"
 tools/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DENGINE_BENCHMARKS=ON -DENGINE_TESTS=OFF
 
 tools/build.sh build-asan -DENGINE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DENGINE_QUICK_TESTS=ON -DENGINE_TEST_SHARDS=4
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs")
+(cd build-asan && ctest --output-on-failure -j"$jobs")
