@@ -189,10 +189,16 @@ protected:
 TEST_F(SoundCommands, ALoadedSoundPlaysOnAnEffectChannelUntilItEnds) {
     EXPECT_EQ(CmdLoadSound(PutWave("short.wav", 2205), 3, 0), 1);  // a tenth of a second
     ASSERT_EQ(gSoundSlots[3].length, 2205u);
+    // The mixing thread waits while the test holds the mixer's lock, so the
+    // tenth of a second cannot run out before it is asked about, however
+    // late this thread is scheduled.
+    gSoundOutput.Lock();
     const BasicNumber channel = CmdPlaySound(3, 0.5, 0.5);
+    const BasicNumber playing = CmdIsSoundPlaying(channel);
+    gSoundOutput.Unlock();
     EXPECT_GE(channel, 2);
     EXPECT_LE(channel, 9);
-    EXPECT_EQ(CmdIsSoundPlaying(channel), 1);
+    EXPECT_EQ(playing, 1);
     EXPECT_TRUE(mixertest::WaitUntil([&] { return CmdIsSoundPlaying(channel) == 0; }));
     // The channel is free again.
     EXPECT_EQ(CmdPlaySound(3, 0, 0), channel);

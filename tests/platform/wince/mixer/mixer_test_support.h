@@ -42,10 +42,12 @@ protected:
     WinCeMixer mixer_;
 };
 
-// Waits (up to two seconds) until the condition holds; whether it did.
+// Waits until the condition holds; whether it did.  The limit is only there
+// to end a test whose condition never comes: a loaded machine running the
+// sanitizer build can take several times the real-time length of a sound.
 template <typename Condition>
 bool WaitUntil(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
