@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -74,18 +75,23 @@ inline std::string ReadHostileFile(MeshObjectX& mesh, const char* name, const By
     return findings;
 }
 
-// Runs body in a child process under a watchdog of a minute, its address
-// space limited to addressSpaceLimit bytes when that is not 0 (an allocation
-// past it fails as memory running out would).  body returns what it found
-// wrong ("" when nothing).  Expected: a normal end (a leak makes the sanitizer
-// build's child end with an error), nothing found, and a peak resident memory
-// below 1 GiB.
+// Runs body in a child process under two watchdogs, its address space limited
+// to addressSpaceLimit bytes when that is not 0 (an allocation past it fails as
+// memory running out would).  The watchdog for runaway work counts a minute of
+// the child's own processor time, which a loaded machine does not shorten (the
+// sanitizer build's longest run takes about 20 s); a second one ends a child
+// that waits rather than works after four minutes of the clock.  body returns
+// what it found wrong ("" when nothing).  Expected: a normal end (a leak makes
+// the sanitizer build's child end with an error), nothing found, and a peak
+// resident memory below 1 GiB.
 inline void ExpectBoundedRun(const std::function<std::string()>& body, rlim_t addressSpaceLimit = 0) {
     const testsupport::ChildResult r = testsupport::RunInChild([&] {
-        ::alarm(60);
         std::string findings;
+        const rlimit processorSeconds{60, 65};  // SIGXCPU, then SIGKILL
+        if (::setrlimit(RLIMIT_CPU, &processorSeconds) != 0) findings = "no processor-time limit; ";
+        ::alarm(240);
         const rlimit limit{addressSpaceLimit, addressSpaceLimit};
-        if (addressSpaceLimit != 0 && ::setrlimit(RLIMIT_AS, &limit) != 0) findings = "no address-space limit; ";
+        if (addressSpaceLimit != 0 && ::setrlimit(RLIMIT_AS, &limit) != 0) findings += "no address-space limit; ";
         findings += body();
         for (char& c : findings)
             if (c == '\n') c = ' ';
@@ -94,7 +100,7 @@ inline void ExpectBoundedRun(const std::function<std::string()>& body, rlim_t ad
         std::printf("\n@findings %s\n@maxrss %ld\n", findings.c_str(), usage.ru_maxrss);
         std::fflush(stdout);
     });
-    ASSERT_TRUE(r.exited) << "ended by signal " << r.signal;
+    ASSERT_TRUE(r.exited) << "ended by signal " << r.signal << " (" << ::strsignal(r.signal) << ")";
     EXPECT_EQ(r.exitCode, 0);
     const std::size_t found = r.out.rfind("\n@findings ");
     const std::size_t peak = r.out.rfind("\n@maxrss ");
