@@ -87,7 +87,11 @@ inline std::string ReadHostileFile(MeshObjectX& mesh, const char* name, const By
 inline void ExpectBoundedRun(const std::function<std::string()>& body, rlim_t addressSpaceLimit = 0) {
     const testsupport::ChildResult r = testsupport::RunInChild([&] {
         std::string findings;
-        const rlimit processorSeconds{60, 65};  // SIGXCPU, then SIGKILL
+        // SIGXCPU, then SIGKILL; never above a limit the machine already sets.
+        rlimit processorSeconds{};
+        ::getrlimit(RLIMIT_CPU, &processorSeconds);
+        processorSeconds.rlim_max = std::min<rlim_t>(processorSeconds.rlim_max, 65);
+        processorSeconds.rlim_cur = std::min<rlim_t>(processorSeconds.rlim_max, 60);
         if (::setrlimit(RLIMIT_CPU, &processorSeconds) != 0) findings = "no processor-time limit; ";
         ::alarm(240);
         const rlimit limit{addressSpaceLimit, addressSpaceLimit};
